@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "linedata/matrices.h"
+#include "recordio/fixed_text.h"
+
+namespace torvela {
+
+inline constexpr int MaxConductors = 8;
+inline constexpr float DataErrorMark = 999.0f;
+
+// The line being calculated, as the input paths hand it to the calculation.
+// One instance lives for the whole run; nothing clears it between cases.
+struct LineData {
+  int32_t conductorCount = 0;
+  int32_t phaseConductorCount = 0;
+  int32_t groundWireCount = 0;
+  std::array<float, MaxConductors> resistance{};
+  RealMatrix8 inductanceDistances{};
+  RealMatrix8 capacitanceDistances{};
+  RealMatrix8 imageDistances{};
+  float lineLength = 0.0f;
+  std::array<float, 3> transpositionFactors{};
+  float frequency = 0.0f;
+  float earthResistivity = 0.0f;
+  float nominalVoltage = 0.0f;
+  float baseMva = 0.0f;
+  float baseImpedance = 0.0f;
+  rio::FixedText<7> unitSystemName{};
+  rio::FixedText<7> resistanceUnit{};
+  float dataErrorFlag = 0.0f;
+  // Per slot: horizontal position and height, kept for the distance step.
+  std::array<float, MaxConductors> slotX{};
+  std::array<float, MaxConductors> slotHeight{};
+};
+
+// The unit texts and the input divisor that a units system selects.
+struct UnitLabels {
+  rio::FixedText<7> resistanceUnit;
+  rio::FixedText<5> lengthUnitLabel;
+  rio::FixedText<4> diameterUnitLabel;
+  rio::FixedText<4> gmrUnitLabel;
+  rio::FixedText<3> positionUnitLabel;
+  rio::FixedText<3> spacingUnitLabel;
+  float inputDivisor;
+  bool english;
+};
+
+extern const UnitLabels EnglishUnits;
+extern const UnitLabels MetricUnits;
+
+// The catalogue choices of the last catalogue case, kept from case to case.
+struct CatalogueSelection {
+  rio::FixedText<8> startBusName{};
+  rio::FixedText<8> endBusName{};
+  int32_t phaseConductorCode = 0;
+  int32_t groundWireCode = 0;
+  // The material of the last valid material answer of the run.
+  rio::FixedText<7> materialName{};
+};
+
+}  // namespace torvela

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace rio {
+
+// A fixed-length text field padded with blanks. Texts are compared and
+// measured with their trailing blanks ignored; bytes are code page 437.
+template <std::size_t N>
+struct FixedText {
+  static constexpr std::size_t length = N;
+  std::array<char, N> bytes;
+
+  FixedText() { bytes.fill(' '); }
+  FixedText(std::string_view text) { assign(text); }  // NOLINT: implicit on purpose
+
+  // Left-justified copy, cut to N characters, padded with blanks.
+  void assign(std::string_view text) {
+    bytes.fill(' ');
+    std::copy_n(text.begin(), std::min(text.size(), N), bytes.begin());
+  }
+
+  std::string_view view() const { return {bytes.data(), N}; }
+  std::string_view trimmed() const {
+    std::size_t n = N;
+    while (n > 0 && bytes[n - 1] == ' ') --n;
+    return {bytes.data(), n};
+  }
+  std::size_t trimmedLength() const { return trimmed().size(); }
+  std::string str() const { return std::string(view()); }
+  char* data() { return bytes.data(); }
+  const char* data() const { return bytes.data(); }
+
+  // Equality of the whole field, as two fixed texts of this length compare.
+  bool operator==(const FixedText& other) const { return bytes == other.bytes; }
+  // Equality with a text: trailing blanks on either side are not significant.
+  bool operator==(std::string_view text) const {
+    std::size_t n = text.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    return trimmed() == text.substr(0, n);
+  }
+};
+
+}  // namespace rio

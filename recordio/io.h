@@ -1,0 +1,164 @@
+#pragma once
+
+// The record I/O interface seen by the rest of the program: formatted,
+// internal and free-form statements on numbered units.
+//
+//   io.write(2, "(I2,F11.4)", code, resistance);      // one statement on unit 2
+//   io.writeFree(6, "ERROR DATOS PROPIOS CONDUCTORES");
+//   io.read(1, "(F2.0,6F8.3,F2.0,F8.3)", a, b, ...);  // float& / FixedText<N>&
+//   io.readFree(5, menuChoice);                        // int32_t& / float&
+//   io.writeInternal(field, "(9H(11X,'(',I3,7HX,' )'))", width);
+//
+// Format texts in the program's sources are UTF-8; their literal text is
+// written as code page 437 bytes. Character items are written byte for byte.
+// Every failure throws RuntimeError; nothing is returned to the caller.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "recordio/fixed_text.h"
+
+namespace rio {
+
+struct Complex {
+  float re = 0.0f;
+  float im = 0.0f;
+};
+
+// The place of a statement in the program, captured where the statement is
+// written: the unit argument converts to it implicitly.
+struct At {
+  int unit;
+  std::source_location where;
+  At(int unitNumber, std::source_location location = std::source_location::current())  // NOLINT
+      : unit(unitNumber), where(location) {}
+};
+
+// One item of an output list.
+struct OutItem {
+  enum class Kind { Integer, Real, ComplexValue, Text };
+  Kind kind;
+  int32_t integer = 0;
+  float real = 0.0f;
+  Complex complex{};
+  std::string_view text{};
+
+  OutItem(int32_t v) : kind(Kind::Integer), integer(v) {}  // NOLINT
+  OutItem(float v) : kind(Kind::Real), real(v) {}          // NOLINT
+  OutItem(Complex v) : kind(Kind::ComplexValue), complex(v) {}  // NOLINT
+  OutItem(std::string_view v) : kind(Kind::Text), text(v) {}    // NOLINT
+  OutItem(const char* v) : kind(Kind::Text), text(v) {}         // NOLINT
+  template <std::size_t N>
+  OutItem(const FixedText<N>& v) : kind(Kind::Text), text(v.view()) {}  // NOLINT
+  OutItem(double) = delete;  // every stored real is a float: round before writing
+};
+
+// One variable of an input list.
+struct InItem {
+  enum class Kind { Integer, Real, Text };
+  Kind kind;
+  int32_t* integer = nullptr;
+  float* real = nullptr;
+  char* text = nullptr;
+  std::size_t textLength = 0;
+
+  InItem(int32_t& v) : kind(Kind::Integer), integer(&v) {}  // NOLINT
+  InItem(float& v) : kind(Kind::Real), real(&v) {}          // NOLINT
+  template <std::size_t N>
+  InItem(FixedText<N>& v) : kind(Kind::Text), text(v.data()), textLength(N) {}  // NOLINT
+};
+
+// Target of an internal write: a fixed-length text that becomes the record.
+struct InternalTarget {
+  std::span<char> record;
+  std::source_location where;
+  template <std::size_t N>
+  InternalTarget(FixedText<N>& text, std::source_location location = std::source_location::current())  // NOLINT
+      : record(text.bytes.data(), N), where(location) {}
+};
+
+// A failure of an I/O statement: reported once by the program entry, which
+// then closes every unit and ends with status 2.
+class RuntimeError : public std::runtime_error {
+ public:
+  RuntimeError(std::source_location where, int unit, std::string fileName, std::string cause);
+  const std::source_location& where() const { return where_; }
+  int unit() const { return unit_; }
+  const std::string& fileName() const { return fileName_; }
+  const std::string& cause() const { return cause_; }
+  // The two lines of the run-time error report, each ended by CR LF.
+  std::string reportText() const;
+
+ private:
+  std::source_location where_;
+  int unit_;
+  std::string fileName_;
+  std::string cause_;
+};
+
+struct ConsoleStreams {
+  int inputFd = 0;   // unit 5
+  int outputFd = 1;  // unit 6
+};
+
+class UnitTable;
+
+// The unit table and the statements on it. One instance lives for the run.
+class Io {
+ public:
+  explicit Io(ConsoleStreams console = {});
+  ~Io();
+  Io(const Io&) = delete;
+  Io& operator=(const Io&) = delete;
+
+  // Connects a unit to the file named by a blank-padded field.
+  void open(At unit, std::string_view name);
+  void close(At unit);
+  // Writes out and closes every connected unit (the console is flushed).
+  void closeAll();
+
+  template <class... Items>
+  void write(At unit, std::string_view format, const Items&... items) {
+    const std::array<OutItem, sizeof...(Items)> list{OutItem(items)...};
+    writeItems(unit, format, list);
+  }
+  template <class... Items>
+  void writeInternal(InternalTarget target, std::string_view format, const Items&... items) {
+    const std::array<OutItem, sizeof...(Items)> list{OutItem(items)...};
+    writeInternalItems(target, format, list);
+  }
+  // A free-form record: one blank, then the text; no text gives an empty record.
+  void writeFree(At unit, std::string_view text = {});
+  void writeFree(At unit, const char* text) { writeFree(unit, std::string_view(text)); }
+  template <std::size_t N>
+  void writeFree(At unit, const FixedText<N>& text) { writeFree(unit, text.view()); }
+
+  template <class... Vars>
+  void read(At unit, std::string_view format, Vars&... vars) {
+    std::array<InItem, sizeof...(Vars)> list{InItem(vars)...};
+    readItems(unit, format, list);
+  }
+  template <class... Vars>
+  void readFree(At unit, Vars&... vars) {
+    std::array<InItem, sizeof...(Vars)> list{InItem(vars)...};
+    readFreeItems(unit, list);
+  }
+
+  void writeItems(At unit, std::string_view format, std::span<const OutItem> items);
+  void writeInternalItems(InternalTarget target, std::string_view format, std::span<const OutItem> items);
+  void readItems(At unit, std::string_view format, std::span<InItem> vars);
+  void readFreeItems(At unit, std::span<InItem> vars);
+
+  bool isConnected(int unit) const;
+
+ private:
+  std::unique_ptr<UnitTable> units_;
+};
+
+}  // namespace rio
