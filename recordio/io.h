@@ -107,7 +107,7 @@ struct ConsoleStreams {
   int outputFd = 1;  // unit 6
 };
 
-class UnitTable;
+class IoState;
 
 // The unit table and the statements on it. One instance lives for the run.
 class Io {
@@ -121,7 +121,7 @@ class Io {
   void open(At unit, std::string_view name);
   void close(At unit);
   // Writes out and closes every connected unit (the console is flushed).
-  void closeAll();
+  void closeAll(std::source_location where = std::source_location::current());
 
   template <class... Items>
   void write(At unit, std::string_view format, const Items&... items) {
@@ -158,7 +158,7 @@ class Io {
   bool isConnected(int unit) const;
 
  private:
-  std::unique_ptr<UnitTable> units_;
+  std::unique_ptr<IoState> state_;
 };
 
 }  // namespace rio

@@ -5,6 +5,7 @@
 # stdout.bin, status, cause (the cause text of a run-time error, empty when
 # there is none) and every file the run writes.
 set -u
+shopt -s nullglob
 program=$1 case_dir=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/run" || exit 1
 for f in "$case_dir"/*; do

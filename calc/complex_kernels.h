@@ -1,0 +1,40 @@
+#pragma once
+
+// Small kernels on complex matrices stored by columns with leading
+// dimension ld: element (i, j), from 1, at (i - 1) + (j - 1) * ld.
+
+#include "recordio/io.h"
+
+namespace torvela {
+
+// C = A * B; A and C 3x3 with leading dimension 3, B the leading 3x3 block of
+// a matrix with leading dimension ldB. C shares no storage with A or B.
+void complexProduct3(const rio::Complex* a, const rio::Complex* b, rio::Complex* c, int ldB);
+
+// Every element of the n x n matrix m, taken with leading dimension n, becomes 0.
+void complexClear(rio::Complex* m, int n);
+
+// Replaces the leading n x n block of m (leading dimension ld) by its inverse:
+// Gauss-Jordan in place, pivots on the diagonal in order, no exchanges.
+void complexInvert(rio::Complex* m, int ld, int n);
+
+// A complex intermediate of one expression, kept in extended precision.
+struct ExtendedComplex {
+  long double re = 0.0L;
+  long double im = 0.0L;
+};
+
+// numerator / divisor by the scaled division: the ratio of the divisor's
+// smaller to its larger part (Im/Re when |Im| <= |Re|) avoids overflow.
+// A zero divisor gives not-a-number parts.
+ExtendedComplex scaledDivide(ExtendedComplex numerator, rio::Complex divisor);
+
+// Kron reduction of the leading n x n block of m (leading dimension ld):
+// conductors n, n-1, ..., kept+1 are eliminated in turn,
+// m(r, c) -= m(r, k) * m(k, c) / m(k, k) for r, c < k, each update formed in
+// extended precision and rounded once. Rows and columns k stay as they are;
+// the leading kept x kept block is the result. Nothing happens unless
+// 1 <= kept < n <= ld.
+void kronEliminate(rio::Complex* m, int ld, int n, int kept);
+
+}  // namespace torvela

@@ -1,0 +1,129 @@
+#include "driver/driver.h"
+
+#include <string>
+
+#include "build_settings.h"
+#include "calc/calculation.h"
+#include "linedata/input_paths.h"
+#include "recordio/cp437.h"
+
+namespace torvela {
+namespace {
+
+constexpr int32_t ChoiceFile = 1;
+constexpr int32_t ChoiceKeyboard = 2;
+constexpr int32_t ChoiceCatalogue = 3;
+constexpr int32_t ChoiceEnd = 9;
+constexpr std::size_t MaxSourceBaseName = 30;
+
+constexpr const char* BannerFormat =
+    "(///10X,A/// 35X,'PROGRAMA'// 27X,5('='),' T O R V E L A ',5('=')// 31X,'PARA EL CALCULO DE'/"
+    " 17X,'PARAMETROS ELECTRICOS DE LINEAS DE ALTA TENSION'/ 26X,A/// 28X,A/ 25X,A/ 26X,A//////)";
+
+constexpr const char* MenuFormat =
+    "(//15X,' INGRESA DATOS DESDE  ─────────┐'/ 46X,'│'/ 46X,'│'// 40X,'1. ARCHIVO'/ 40X,'2. TECLADO'/"
+    " 40X,'3. MENU'/ 40X,'9. PARA FINALIZAR'/ 40X,'│'/ 40X,'│'/ 40X,'│'// 26X'SU OPCION ES: '$)";
+
+// The banner texts are build settings written in UTF-8; the report holds them in code page 437.
+struct BannerTexts {
+  std::string institution = rio::toCp437(build::institution);
+  std::string versionLabel = rio::toCp437(build::versionLabel);
+  std::string authorLine = rio::toCp437(build::authorLine);
+  std::string chairLine = rio::toCp437(build::chairLine);
+  std::string departmentLine = rio::toCp437(build::departmentLine);
+};
+
+void pause(rio::Io& io) {
+  io.write(6, "( 18X,'*** Presione cualquier tecla para proseguir ***'$)");
+  rio::FixedText<1> answer;
+  io.read(5, "(A1)", answer);
+}
+
+// Choice 1: returns false when the typed name is too long for a source name.
+bool openLineDataFile(Run& run) {
+  DriverValues& values = run.driver;
+  run.io.write(6, "(/' INTRODUZCA NOMBRE ARCHIVO FUENTE [.LAT]: '$)");
+  run.io.read(5, "(A80)", values.typedName);
+  if (values.typedName.trimmedLength() > MaxSourceBaseName) {
+    run.io.writeFree(6, "ERROR: EL NOMBRE DEL ARCHIVO FUENTE");
+    run.io.writeFree(6, "SUPERA LOS 30 CARACTERES ADMITIDOS");
+    return false;
+  }
+  values.baseName.assign(values.typedName.view().substr(0, MaxSourceBaseName));
+  values.sourceFileName = formFileName(values.baseName.view(), ".LAT");
+  values.reportFileName = formFileName(values.baseName.view(), ".SAL");
+  run.io.open(1, values.sourceFileName.view());
+  run.io.open(2, values.reportFileName.view());
+  writeBanner(run.io, 2);
+  readLineDataFile(run.io, run.line);
+  return true;
+}
+
+// Choices 2 and 3.
+void openReportForDialogue(Run& run) {
+  DriverValues& values = run.driver;
+  run.io.write(6, "(/' INTRODUZCA NOMBRE ARCHIVO DESTINO [.SAL]: '$)");
+  run.io.read(5, "(A8)", values.baseName);
+  values.sourceFileName.assign(values.menuChoice == ChoiceKeyboard ? "TECLADO" : "MENU");
+  values.reportFileName = formFileName(values.baseName.view(), ".SAL");
+  values.cardFileName = formFileName(values.baseName.view(), ".PRG");
+  run.io.open(2, values.reportFileName.view());
+  if (values.menuChoice == ChoiceKeyboard) {
+    writeBanner(run.io, 2);
+    keyboardEntry(run.io, run.line);
+  } else {
+    catalogueEntry(run.io, run.line, run.selection);
+  }
+}
+
+void calculate(Run& run) {
+  CalculationContext context{run.io, run.line, run.driver.menuChoice, run.results, run.report};
+  computeSeriesImpedance(context);
+  computeSequenceImpedances(context);
+  computeCapacitances(context);
+  if (run.driver.menuChoice == ChoiceCatalogue) {
+    writeDataCards(context, run.selection, run.driver.cardFileName);
+  } else {
+    computeLineConstants(context);
+  }
+}
+
+}  // namespace
+
+FileName formFileName(std::string_view baseName, std::string_view extension) {
+  while (!baseName.empty() && baseName.back() == ' ') baseName.remove_suffix(1);
+  std::string name(baseName);
+  name += extension;
+  return FileName(name);
+}
+
+void writeBanner(rio::Io& io, int unit) {
+  static const BannerTexts texts;
+  io.write(unit, BannerFormat, texts.institution, texts.versionLabel, texts.authorLine, texts.chairLine,
+           texts.departmentLine);
+}
+
+int runDriver(Run& run) {
+  writeBanner(run.io, 6);
+  pause(run.io);
+  for (;;) {
+    DriverValues& values = run.driver;
+    run.line.dataErrorFlag = 0.0f;
+    run.io.write(6, MenuFormat);
+    run.io.readFree(5, values.menuChoice);
+    if (values.menuChoice == ChoiceEnd) return 0;
+    if (values.menuChoice == ChoiceFile) {
+      if (!openLineDataFile(run)) return 1;
+    } else if (values.menuChoice == ChoiceKeyboard || values.menuChoice == ChoiceCatalogue) {
+      openReportForDialogue(run);
+    } else {
+      continue;  // no source chosen: show the menu again
+    }
+    run.io.write(6, "(/' ARCHIVO FUENTE = ',A34)", values.sourceFileName);
+    run.io.write(6, "(' ARCHIVO SALIDA = ',A34)", values.reportFileName);
+    if (run.line.dataErrorFlag != DataErrorMark) calculate(run);
+    run.io.close(2);
+  }
+}
+
+}  // namespace torvela

@@ -1,0 +1,26 @@
+#pragma once
+
+// Input editing: a formatted field or a free-form value into a variable.
+
+#include <cstdint>
+#include <string_view>
+
+namespace rio {
+
+// Fw.d field: blanks ignored, an empty field is 0, no point means d implied
+// decimals. Returns false when the field is malformed.
+bool readRealField(std::string_view field, int decimals, float& value);
+
+// Iw field: blanks ignored, an empty field is 0.
+bool readIntegerField(std::string_view field, int32_t& value);
+
+enum class ListValue { Ok, Malformed, Overflow };
+
+// A free-form integer: optional sign and decimal digits only.
+ListValue readListInteger(std::string_view token, int32_t& value);
+
+// A free-form real: sign, digits with at most one point, exponent (E, D or
+// Q, or a sign right after the mantissa), or INF, INFINITY, NAN.
+bool readListReal(std::string_view token, float& value);
+
+}  // namespace rio

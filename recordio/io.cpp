@@ -1,0 +1,423 @@
+#include "recordio/io.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "recordio/edit_input.h"
+#include "recordio/edit_output.h"
+#include "recordio/format.h"
+#include "recordio/units.h"
+
+namespace rio {
+
+class IoState {
+ public:
+  explicit IoState(ConsoleStreams console) : units(console) { field.reserve(128); }
+  UnitTable units;
+  FormatCache formats;
+  std::string field;     // one edited output field
+  std::string internal;  // the record of an internal write
+};
+
+namespace {
+
+std::string numbered(const char* pattern, int itemNumber) {
+  std::string text(pattern);
+  const std::size_t at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(itemNumber));
+  return text;
+}
+
+// Where a statement writes the fields and the control items of its format.
+class OutputSink : public ControlSink {
+ public:
+  virtual void field(std::string_view bytes) = 0;
+  bool dollarSeen = false;
+  void dollar() override { dollarSeen = true; }
+
+ protected:
+  ~OutputSink() = default;
+};
+
+class UnitOutput final : public OutputSink {
+ public:
+  explicit UnitOutput(Connection& connection) : connection_(connection) {}
+  void literal(std::string_view bytes) override { connection_.writeAtColumn(bytes); }
+  void field(std::string_view bytes) override { connection_.writeAtColumn(bytes); }
+  void skip(int columns) override { connection_.skipColumns(columns); }
+  void tab(int column) override { connection_.tabToColumn(column); }
+  void slash() override { connection_.endRecord(); }
+
+ private:
+  Connection& connection_;
+};
+
+// The record of an internal write: at most `limit` characters.
+class InternalOutput final : public OutputSink {
+ public:
+  InternalOutput(std::string& record, std::size_t limit) : record_(record), limit_(limit) { record_.clear(); }
+  void literal(std::string_view bytes) override { put(bytes); }
+  void field(std::string_view bytes) override { put(bytes); }
+  void skip(int columns) override { column_ += static_cast<std::size_t>(columns); }
+  void tab(int column) override { column_ = static_cast<std::size_t>(column - 1); }
+  void slash() override { throw IoFailure("End of record"); }
+
+ private:
+  void put(std::string_view bytes) {
+    if (column_ + bytes.size() > limit_) throw IoFailure("End of record");
+    if (record_.size() < column_) record_.resize(column_, ' ');
+    record_.replace(column_, std::min(bytes.size(), record_.size() - column_), bytes);
+    column_ += bytes.size();
+  }
+  std::string& record_;
+  std::size_t limit_;
+  std::size_t column_ = 0;
+};
+
+const FormatItem& nextEdit(FormatCursor& cursor, ControlSink& sink) {
+  const FormatItem* edit = cursor.peekData(sink);
+  if (edit == nullptr) {
+    cursor.revert(sink);
+    edit = cursor.peekData(sink);
+  }
+  cursor.consumeData();
+  return *edit;
+}
+
+const FormatItem& nextEditOf(Op op, FormatCursor& cursor, ControlSink& sink, int itemNumber) {
+  const FormatItem& edit = nextEdit(cursor, sink);
+  if (edit.op != op) throw IoFailure(numbered("Wrong data type for item %d in formatted transfer", itemNumber));
+  return edit;
+}
+
+void runOutput(const FormatProgram& program, std::span<const OutItem> items, OutputSink& sink, std::string& field) {
+  FormatCursor cursor(program);
+  int itemNumber = 0;
+  for (const OutItem& item : items) {
+    ++itemNumber;
+    field.clear();
+    switch (item.kind) {
+      case OutItem::Kind::Integer:
+        editInteger(field, item.integer, nextEditOf(Op::Integer, cursor, sink, itemNumber).a);
+        break;
+      case OutItem::Kind::Real: {
+        const FormatItem& edit = nextEditOf(Op::Real, cursor, sink, itemNumber);
+        editReal(field, item.real, edit.a, edit.b);
+        break;
+      }
+      case OutItem::Kind::ComplexValue: {
+        const FormatItem& realEdit = nextEditOf(Op::Real, cursor, sink, itemNumber);
+        editReal(field, item.complex.re, realEdit.a, realEdit.b);
+        sink.field(field);
+        field.clear();
+        const FormatItem& imaginaryEdit = nextEditOf(Op::Real, cursor, sink, itemNumber);
+        editReal(field, item.complex.im, imaginaryEdit.a, imaginaryEdit.b);
+        break;
+      }
+      case OutItem::Kind::Text:
+        editText(field, item.text, nextEditOf(Op::Text, cursor, sink, itemNumber).a);
+        break;
+    }
+    sink.field(field);
+  }
+  cursor.peekData(sink);
+}
+
+// Formatted input: position items move within the record, "/" reads the next.
+class UnitInput final : public ControlSink {
+ public:
+  explicit UnitInput(Connection& connection) : connection_(connection) {}
+  void literal(std::string_view) override { throw FormatError("Character constant in input format"); }
+  void skip(int columns) override { connection_.position() += static_cast<std::size_t>(columns); }
+  void tab(int column) override { connection_.position() = static_cast<std::size_t>(column - 1); }
+  void slash() override {
+    if (!connection_.nextRecord()) throw IoFailure("End of file");
+  }
+  void dollar() override {}
+
+ private:
+  Connection& connection_;
+};
+
+// The next field of at most `width` bytes; a comma ends a numeric field early.
+std::string_view takeField(Connection& connection, int width, bool numeric) {
+  const std::string_view record = connection.record();
+  std::size_t& position = connection.position();
+  if (position >= record.size()) return {};
+  std::string_view field = record.substr(position, static_cast<std::size_t>(width));
+  if (numeric) {
+    if (const std::size_t comma = field.find(','); comma != std::string_view::npos) {
+      position += comma + 1;
+      return field.substr(0, comma);
+    }
+  }
+  position += field.size();
+  return field;
+}
+
+void storeText(InItem& var, std::string_view field) {
+  if (field.size() > var.textLength) field = field.substr(field.size() - var.textLength);
+  std::memset(var.text, ' ', var.textLength);
+  std::memcpy(var.text, field.data(), field.size());
+}
+
+void readFormattedItem(Connection& connection, const FormatItem& edit, InItem& var, int itemNumber) {
+  switch (var.kind) {
+    case InItem::Kind::Text: {
+      if (edit.op != Op::Text) throw IoFailure(numbered("Wrong data type for item %d in formatted transfer", itemNumber));
+      const int width = edit.a > 0 ? edit.a : static_cast<int>(var.textLength);
+      storeText(var, takeField(connection, width, false));
+      break;
+    }
+    case InItem::Kind::Real:
+      if (edit.op != Op::Real) throw IoFailure(numbered("Wrong data type for item %d in formatted transfer", itemNumber));
+      if (!readRealField(takeField(connection, edit.a, true), edit.b, *var.real))
+        throw IoFailure("Bad value during floating point read");
+      break;
+    case InItem::Kind::Integer:
+      if (edit.op != Op::Integer) throw IoFailure(numbered("Wrong data type for item %d in formatted transfer", itemNumber));
+      if (!readIntegerField(takeField(connection, edit.a, true), *var.integer))
+        throw IoFailure("Bad value during integer read");
+      break;
+  }
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool endsValue(char c) { return isBlank(c) || c == ',' || c == ';' || c == '/'; }
+
+// Free-form input over one or more records of a unit.
+class ListReader {
+ public:
+  explicit ListReader(Connection& connection) : connection_(connection) {}
+
+  void run(std::span<InItem> vars) {
+    if (!connection_.nextRecord()) throw IoFailure("End of file");
+    int itemNumber = 0;
+    for (InItem& var : vars) {
+      ++itemNumber;
+      if (repeatLeft_ > 0) {
+        --repeatLeft_;
+        if (!repeatedNull_) store(var, repeated_, itemNumber);
+        continue;
+      }
+      if (terminated_) break;
+      const char next = skipToValue();
+      if (next == ',' || next == ';') {
+        ++connection_.position();
+        continue;
+      }
+      if (next == '/') break;
+      readValue(var, itemNumber);
+    }
+  }
+
+ private:
+  std::string_view record() const { return connection_.record(); }
+  std::size_t& position() { return connection_.position(); }
+
+  // Skips blanks and record ends up to the next character of a value.
+  char skipToValue() {
+    for (;;) {
+      while (position() < record().size() && isBlank(record()[position()])) ++position();
+      if (position() < record().size()) return record()[position()];
+      if (!connection_.nextRecord()) throw IoFailure("End of file");
+    }
+  }
+
+  std::string_view token() {
+    const std::size_t from = position();
+    while (position() < record().size() && !endsValue(record()[position()])) ++position();
+    return record().substr(from, position() - from);
+  }
+
+  void readValue(InItem& var, int itemNumber) {
+    std::string_view value = token();
+    if (const std::size_t star = value.find('*'); star != std::string_view::npos) {
+      const int32_t count = repeatCount(value.substr(0, star), itemNumber);
+      value.remove_prefix(star + 1);
+      repeatedNull_ = value.empty();
+      repeated_.assign(value);
+      repeatLeft_ = count - 1;
+      if (!repeatedNull_) store(var, repeated_, itemNumber);
+    } else {
+      store(var, value, itemNumber);
+    }
+    skipSeparator();
+  }
+
+  void skipSeparator() {
+    while (position() < record().size() && isBlank(record()[position()])) ++position();
+    if (position() >= record().size()) return;
+    const char c = record()[position()];
+    if (c == ',' || c == ';') {
+      ++position();
+    } else if (c == '/') {
+      ++position();
+      terminated_ = true;
+    }
+  }
+
+  static int32_t repeatCount(std::string_view text, int itemNumber) {
+    if (text.empty()) throw IoFailure(numbered("Bad repeat count in item %d of list input", itemNumber));
+    int64_t count = 0;
+    for (const char c : text) {
+      if (c < '0' || c > '9') throw IoFailure(numbered("Bad repeat count in item %d of list input", itemNumber));
+      count = count * 10 + (c - '0');
+      if (count > 200000000) throw IoFailure(numbered("Repeat count overflow in item %d of list input", itemNumber));
+    }
+    if (count == 0) throw IoFailure(numbered("Zero repeat count in item %d of list input", itemNumber));
+    return static_cast<int32_t>(count);
+  }
+
+  static void store(InItem& var, std::string_view value, int itemNumber) {
+    switch (var.kind) {
+      case InItem::Kind::Integer:
+        switch (readListInteger(value, *var.integer)) {
+          case ListValue::Ok:
+            return;
+          case ListValue::Malformed:
+            throw IoFailure(numbered("Bad integer for item %d in list input", itemNumber));
+          case ListValue::Overflow:
+            throw IoFailure(numbered("Integer overflow while reading item %d", itemNumber));
+        }
+        return;
+      case InItem::Kind::Real:
+        if (!readListReal(value, *var.real))
+          throw IoFailure(numbered("Bad real number in item %d of list input", itemNumber));
+        return;
+      case InItem::Kind::Text:
+        storeText(var, value.substr(0, std::min(value.size(), var.textLength)));
+        return;
+    }
+  }
+
+  Connection& connection_;
+  int32_t repeatLeft_ = 0;
+  bool repeatedNull_ = false;
+  bool terminated_ = false;
+  std::string repeated_;
+};
+
+std::string connectionName(UnitTable& units, int unit) {
+  const Connection* connection = units.find(unit);
+  return connection != nullptr ? connection->name() : std::string();
+}
+
+template <class Body>
+void guarded(UnitTable& units, int unit, const std::source_location& where, Body&& body,
+             std::string_view fallbackName = {}) {
+  try {
+    body();
+  } catch (const IoFailure& failure) {
+    std::string name = connectionName(units, unit);
+    throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.what());
+  } catch (const FormatError& failure) {
+    std::string name = connectionName(units, unit);
+    throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.what());
+  }
+}
+
+std::string_view relativeSourcePath(std::string_view path) {
+  for (const std::string_view folder : {"/recordio/", "/linedata/", "/calc/", "/report/", "/driver/", "/tests/"}) {
+    if (const std::size_t at = path.rfind(folder); at != std::string_view::npos) return path.substr(at + 1);
+  }
+  return path;
+}
+
+}  // namespace
+
+RuntimeError::RuntimeError(std::source_location where, int unit, std::string fileName, std::string cause)
+    : std::runtime_error(cause), where_(where), unit_(unit), fileName_(std::move(fileName)), cause_(std::move(cause)) {}
+
+std::string RuntimeError::reportText() const {
+  std::string text = "TORVELA: error de ejecucion en ";
+  text += relativeSourcePath(where_.file_name());
+  text += ", linea " + std::to_string(where_.line());
+  if (unit_ >= 0) {
+    text += " (unidad " + std::to_string(unit_) + ", archivo '" + fileName_ + "')";
+  } else {
+    text += " (variable interna)";
+  }
+  text += "\r\nCausa: " + cause_ + "\r\n";
+  return text;
+}
+
+Io::Io(ConsoleStreams console) : state_(std::make_unique<IoState>(console)) {}
+Io::~Io() = default;
+
+void Io::open(At unit, std::string_view name) {
+  std::string_view trimmed = name;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  guarded(
+      state_->units, unit.unit, unit.where, [&] { state_->units.open(unit.unit, name); }, trimmed);
+}
+
+void Io::close(At unit) {
+  guarded(state_->units, unit.unit, unit.where, [&] { state_->units.close(unit.unit); });
+}
+
+void Io::closeAll(std::source_location where) {
+  guarded(state_->units, 6, where, [&] { state_->units.closeAll(); });
+}
+
+bool Io::isConnected(int unit) const { return state_->units.find(unit) != nullptr; }
+
+void Io::writeItems(At unit, std::string_view format, std::span<const OutItem> items) {
+  guarded(state_->units, unit.unit, unit.where, [&] {
+    Connection& connection = state_->units.get(unit.unit);
+    const FormatProgram& program = state_->formats.get(format);
+    UnitOutput sink(connection);
+    runOutput(program, items, sink, state_->field);
+    if (sink.dollarSeen) {
+      connection.leaveRecordOpen();
+    } else {
+      connection.endRecord();
+    }
+    connection.finishOutputStatement();
+  });
+}
+
+void Io::writeInternalItems(InternalTarget target, std::string_view format, std::span<const OutItem> items) {
+  guarded(state_->units, -1, target.where, [&] {
+    const FormatProgram& program = state_->formats.get(format);
+    InternalOutput sink(state_->internal, target.record.size());
+    runOutput(program, items, sink, state_->field);
+    std::fill(target.record.begin(), target.record.end(), ' ');
+    std::copy(state_->internal.begin(), state_->internal.end(), target.record.begin());
+  });
+}
+
+void Io::writeFree(At unit, std::string_view text) {
+  guarded(state_->units, unit.unit, unit.where, [&] {
+    Connection& connection = state_->units.get(unit.unit);
+    if (!text.empty()) {
+      connection.writeAtColumn(" ");
+      connection.writeAtColumn(text);
+    }
+    connection.endRecord();
+    connection.finishOutputStatement();
+  });
+}
+
+void Io::readItems(At unit, std::string_view format, std::span<InItem> vars) {
+  guarded(state_->units, unit.unit, unit.where, [&] {
+    Connection& connection = state_->units.get(unit.unit);
+    const FormatProgram& program = state_->formats.get(format);
+    if (!connection.nextRecord()) throw IoFailure("End of file");
+    UnitInput sink(connection);
+    FormatCursor cursor(program);
+    int itemNumber = 0;
+    for (InItem& var : vars) {
+      readFormattedItem(connection, nextEdit(cursor, sink), var, ++itemNumber);
+    }
+  });
+}
+
+void Io::readFreeItems(At unit, std::span<InItem> vars) {
+  guarded(state_->units, unit.unit, unit.where, [&] {
+    ListReader reader(state_->units.get(unit.unit));
+    reader.run(vars);
+  });
+}
+
+}  // namespace rio
