@@ -318,10 +318,12 @@ void guarded(UnitTable& units, int unit, const std::source_location& where, Body
 }
 
 std::string_view relativeSourcePath(std::string_view path) {
+  if (path.empty() || path.front() != '/') return path;
+  std::size_t earliest = std::string_view::npos;
   for (const std::string_view folder : {"/recordio/", "/linedata/", "/calc/", "/report/", "/driver/", "/tests/"}) {
-    if (const std::size_t at = path.rfind(folder); at != std::string_view::npos) return path.substr(at + 1);
+    earliest = std::min(earliest, path.rfind(folder));
   }
-  return path;
+  return earliest == std::string_view::npos ? path : path.substr(earliest + 1);
 }
 
 }  // namespace

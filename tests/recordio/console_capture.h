@@ -1,0 +1,69 @@
+#pragma once
+
+// A run-time I/O engine whose console is two temporary files: what the
+// test types is read from one, what the program shows lands in the other.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "recordio/io.h"
+
+namespace rio::testing {
+
+class TempFile {
+ public:
+  explicit TempFile(const std::string& content = {}) {
+    char pattern[] = "/tmp/torvela_test_XXXXXX";
+    fd_ = ::mkstemp(pattern);
+    path_ = pattern;
+    if (!content.empty() && ::write(fd_, content.data(), content.size()) < 0) std::abort();
+    ::lseek(fd_, 0, SEEK_SET);
+  }
+  ~TempFile() {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  std::string content() const {
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    off_t at = 0;
+    while ((got = ::pread(fd_, buffer, sizeof buffer, at)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+      at += got;
+    }
+    return text;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+class ConsoleCapture {
+ public:
+  explicit ConsoleCapture(const std::string& typed = {})
+      : input_(typed), io_(std::make_unique<Io>(ConsoleStreams{input_.fd(), output_.fd()})) {}
+  Io& io() { return *io_; }
+  // Everything written so far, after the engine has written out its buffers.
+  std::string shown() {
+    io_->closeAll();
+    return output_.content();
+  }
+
+ private:
+  TempFile input_;
+  TempFile output_;
+  std::unique_ptr<Io> io_;
+};
+
+}  // namespace rio::testing

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "recordio/fixed_text.h"
+#include "recordio/io.h"
+#include "tests/recordio/console_capture.h"
+
+namespace {
+
+using rio::Complex;
+using rio::OutItem;
+using rio::testing::ConsoleCapture;
+
+struct OutputCase {
+  const char* format;
+  std::vector<OutItem> items;
+  std::string expected;  // the bytes of the statement, CR LF included
+};
+
+std::string write(const char* format, const std::vector<OutItem>& items) {
+  ConsoleCapture console;
+  console.io().writeItems(6, format, items);
+  return console.shown();
+}
+
+class Formatter : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(Formatter, WritesTheRecordBytes) {
+  const OutputCase& c = GetParam();
+  EXPECT_EQ(write(c.format, c.items), c.expected) << c.format;
+}
+
+const float Inf = std::numeric_limits<float>::infinity();
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    RealEditing, Formatter,
+    ::testing::Values(
+        OutputCase{"(F5.2)", {0.125f}, " 0.13\r\n"},         // a tie rounds away from zero
+        OutputCase{"(F5.2)", {2.675f}, " 2.67\r\n"},         // stored just below the tie
+        OutputCase{"(F8.3)", {-0.0001f}, "  -0.000\r\n"},    // negative rounding to zero keeps its sign
+        OutputCase{"(F7.4)", {-0.0f}, "-0.0000\r\n"},        // negative zero
+        OutputCase{"(F7.4)", {1234.5f}, "*******\r\n"},
+        OutputCase{"(F6.2)", {999.996f}, "******\r\n"},      // rounds up to 1000.00
+        OutputCase{"(F7.4)", {0.5f}, " 0.5000\r\n"},
+        OutputCase{"(F6.4)", {0.5f}, "0.5000\r\n"},
+        OutputCase{"(F6.4)", {-0.5f}, "-.5000\r\n"},
+        OutputCase{"(F5.4)", {0.5f}, ".5000\r\n"},
+        OutputCase{"(F7.4)", {0.0f}, " 0.0000\r\n"},
+        OutputCase{"(F6.4)", {0.0f}, "0.0000\r\n"},
+        OutputCase{"(F5.4)", {0.0f}, ".0000\r\n"},
+        OutputCase{"(F8.4)", {0.00006f}, "  0.0001\r\n"},
+        OutputCase{"(F8.4)", {0.00004f}, "  0.0000\r\n"},
+        OutputCase{"(F8.4)", {0.00005f}, "  0.0000\r\n"},    // stored as 4.9999999e-05
+        OutputCase{"(F8.4)", {-0.00004f}, " -0.0000\r\n"},
+        OutputCase{"(F7.4)", {99.99999f}, "*******\r\n"},
+        OutputCase{"(F11.4)", {123456.78f}, "123456.7813\r\n"},  // exact binary digits
+        OutputCase{"(F12.3)", {1e20f}, "************\r\n"},
+        OutputCase{"(F8.3,F3.1,F9.3,F4.1,F8.3,F3.1)", {NaN, NaN, -Inf, -Inf, Inf, Inf},
+                   "     NaNNaN-Infinity-InfInfinityInf\r\n"},
+        OutputCase{"(F3.1,F2.1)", {-Inf, NaN}, "*****\r\n"},
+        OutputCase{"(F7.3,F4.1)", {Inf, -Inf}, "    Inf-Inf\r\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    IntegerTextAndLayout, Formatter,
+    ::testing::Values(
+        OutputCase{"(I1)", {int32_t{10}}, "*\r\n"},
+        OutputCase{"(I1)", {int32_t{-5}}, "*\r\n"},
+        OutputCase{"(I4,I3)", {int32_t{-12}, int32_t{0}}, " -12  0\r\n"},
+        OutputCase{"(A7,'|',A4,'|',A)", {"ABCDE", "INGLES ", "xy "}, "  ABCDE|INGL|xy \r\n"},
+        OutputCase{"(78('-'))", {}, std::string(78, '-') + "\r\n"},
+        OutputCase{"(11X,'(', 24X,' )')", {}, std::string(11, ' ') + "(" + std::string(24, ' ') + " )\r\n"},
+        OutputCase{"('A',5X)", {}, "A\r\n"},                              // a trailing move writes nothing
+        OutputCase{"(T16,I2,T23,A7,T37,I4)", {int32_t{12}, "NOMBRE", int32_t{7}},
+                   std::string(15, ' ') + "12" + std::string(5, ' ') + " NOMBRE" + std::string(7, ' ') + "   7\r\n"},
+        OutputCase{"( //'A,' ' B')", {}, "\r\n\r\nA, B\r\n"},              // two literals, one blank between
+        OutputCase{"('It''s')", {}, "It's\r\n"},
+        OutputCase{"(1 0X,'x')", {}, "          x\r\n"},                   // blanks inside a number
+        OutputCase{"(2X'(',A4' )'2X)", {"ABCD"}, "  (ABCD )\r\n"},       // commas left out
+        OutputCase{"(' ─│┐º¿Ω')", {}, " \xC4\xB3\xBF\xA7\xA8\xEA\r\n"},    // code page 437 bytes
+        OutputCase{"(3(F7.3,A2,F7.3,' '))", {1.0f, "+j", 2.0f}, "  1.000+j  2.000 \r\n"},
+        OutputCase{"('(',F4.1,')')", {1.0f, 2.0f, 3.0f}, "( 1.0)\r\n( 2.0)\r\n( 3.0)\r\n"},  // reversion
+        OutputCase{"('X',2(I2),'Y')", {int32_t{1}, int32_t{2}, int32_t{3}}, "X 1 2Y\r\n 3\r\n"},
+        OutputCase{"('Zc(',I1,') = ',F8.3,' Ohm'/)", {int32_t{1}, 2.5f}, "Zc(1) =    2.500 Ohm\r\n\r\n"},
+        OutputCase{"('a=',F5.1,' b=',F5.1)", {1.0f}, "a=  1.0 b=\r\n"}));  // stops at the unused edit
+
+TEST(Formatter, ComplexItemTakesTwoEdits) {
+  EXPECT_EQ(write("(F7.4,'+j',F7.4)", {Complex{1.0f, -0.5f}}), " 1.0000+j-0.5000\r\n");
+}
+
+TEST(Formatter, NineItemConductorRecordIs77Columns) {
+  const std::string record =
+      write("(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)",
+            {int32_t{1}, 0.157f, 19.0f, 7.676f, -4.5f, 15.0f, 1.0f, int32_t{2}, 0.4f});
+  EXPECT_EQ(record.size(), 77u + 2u);
+}
+
+TEST(Formatter, DollarLeavesTheRecordOpenForTheNextStatement) {
+  ConsoleCapture console;
+  console.io().write(6, "( 18X,'*** Presione ***'$)");
+  console.io().write(6, "(/' INTRODUZCA: '$)");
+  console.io().write(6, "(22X' RESISTENCIA (en ',A7,$'): ')", "Ohm/km ");
+  EXPECT_EQ(console.shown(), std::string(18, ' ') + "*** Presione ***\r\n INTRODUZCA: " + std::string(22, ' ') +
+                                 " RESISTENCIA (en Ohm/km ): ");
+}
+
+TEST(Formatter, FreeFormOutput) {
+  ConsoleCapture console;
+  console.io().writeFree(6);
+  console.io().writeFree(6, "ERROR DATOS PROPIOS CONDUCTORES");
+  EXPECT_EQ(console.shown(), "\r\n ERROR DATOS PROPIOS CONDUCTORES\r\n");
+}
+
+TEST(Formatter, InternalWriteBuildsARowFormat) {
+  ConsoleCapture console;
+  rio::FixedText<50> field("left over text");
+  console.io().writeInternal(field, "(9H(11X,'(',I3,7HX,' )'))", int32_t{24});
+  EXPECT_EQ(field.trimmed(), "(11X,'(', 24X,' )')");
+  console.io().write(6, field.view());
+  EXPECT_EQ(console.shown(), std::string(11, ' ') + "(" + std::string(24, ' ') + " )\r\n");
+}
+
+TEST(Formatter, InternalWriteLongerThanItsFieldIsEndOfRecord) {
+  ConsoleCapture console;
+  rio::FixedText<4> field;
+  try {
+    console.io().writeInternal(field, "('ABCDE')");
+    FAIL() << "no error";
+  } catch (const rio::RuntimeError& error) {
+    EXPECT_EQ(error.cause(), "End of record");
+  }
+}
+
+struct FormatErrorCase {
+  const char* format;
+  const char* cause;
+};
+
+class MalformedFormat : public ::testing::TestWithParam<FormatErrorCase> {};
+
+TEST_P(MalformedFormat, IsARunTimeErrorNamingTheFault) {
+  ConsoleCapture console;
+  try {
+    console.io().write(6, GetParam().format, 1.0f);
+    FAIL() << "no error";
+  } catch (const rio::RuntimeError& error) {
+    EXPECT_EQ(error.cause(), GetParam().cause);
+    EXPECT_EQ(error.unit(), 6);
+    EXPECT_EQ(error.fileName(), "stdout");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, MalformedFormat,
+                         ::testing::Values(FormatErrorCase{"F5.1)", "Missing initial left parenthesis in format"},
+                                           FormatErrorCase{"(F5.1,Q)", "Unexpected element 'Q' in format"},
+                                           FormatErrorCase{"(F0.1)", "Positive width required in format"},
+                                           FormatErrorCase{"('abc)", "Unterminated character constant in format"},
+                                           FormatErrorCase{"(F5.1", "Unexpected end of format string"},
+                                           FormatErrorCase{"(I5)", "Wrong data type for item 1 in formatted transfer"}));
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "recordio/fixed_text.h"
+#include "recordio/io.h"
+#include "tests/recordio/console_capture.h"
+
+namespace {
+
+using rio::testing::ConsoleCapture;
+
+struct RealsCase {
+  const char* record;
+  const char* format;
+  std::vector<float> expected;
+};
+
+class FormattedReals : public ::testing::TestWithParam<RealsCase> {};
+
+TEST_P(FormattedReals, StoresTheFieldValues) {
+  const RealsCase& c = GetParam();
+  ConsoleCapture console(std::string(c.record) + "\n");
+  std::vector<float> values(c.expected.size(), -1.0f);
+  std::vector<rio::InItem> vars;
+  for (float& v : values) vars.emplace_back(v);
+  console.io().readItems(5, c.format, vars);
+  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_FLOAT_EQ(values[i], c.expected[i]) << c.record << " #" << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FormattedReals,
+    ::testing::Values(RealsCase{"   12500", "(F8.3)", {12.5f}},       // implied decimal point
+                      RealsCase{"12.5", "(F8.3)", {12.5f}},
+                      RealsCase{"    1234", "(F8.3)", {1.234f}},
+                      RealsCase{"  1234.0", "(F8.3)", {1234.0f}},
+                      RealsCase{" 1 5", "(F2.0,F2.0)", {1.0f, 5.0f}},
+                      RealsCase{" 1 2.5  ", "(F8.3)", {12.5f}},      // blanks inside a field are ignored
+                      RealsCase{"  ", "(F2.0)", {0.0f}},
+                      RealsCase{"1.5E2   1.5D2   1.5+2", "(3F8.3)", {150.0f, 150.0f, 150.0f}},
+                      RealsCase{"1.5,2.5", "(7F8.3)", {1.5f, 2.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+                      RealsCase{"1.,2.,3.", "(3F8.3)", {1.0f, 2.0f, 3.0f}},
+                      RealsCase{" 1   0.157  19.000   7.676  -4.500  15.000   1.000 2", "(F2.0,6F8.3,F2.0,F8.3)",
+                                {1.0f, 0.157f, 19.0f, 7.676f, -4.5f, 15.0f, 1.0f, 2.0f, 0.0f}},
+                      RealsCase{" 1   0.157  19.000   7", "(F2.0,6F8.3,F2.0,F8.3)",   // short record: the rest is 0
+                                {1.0f, 0.157f, 19.0f, 0.007f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}));
+
+TEST(FormattedInput, SpecialValuesAndTexts) {
+  ConsoleCapture console("  -inf     NaN\n\nABCDEFGHIJ\nMETRICO y mas\n");
+  float a = 0, b = 0;
+  rio::FixedText<80> empty("x");
+  rio::FixedText<30> name;
+  rio::FixedText<7> units;
+  console.io().read(5, "(2F8.3)", a, b);
+  console.io().read(5, "(A80)", empty);
+  console.io().read(5, "(A8)", name);
+  console.io().read(5, "(A7)", units);
+  EXPECT_TRUE(std::isinf(a) && a < 0);
+  EXPECT_TRUE(std::isnan(b));
+  EXPECT_EQ(empty.view(), std::string(80, ' '));
+  EXPECT_EQ(name.view(), "ABCDEFGH" + std::string(22, ' '));
+  EXPECT_EQ(units.view(), "METRICO");
+}
+
+TEST(FormattedInput, RecordEndsAtLfCrLfOrCr) {
+  ConsoleCapture console("A\r\nB\rC\nD");
+  rio::FixedText<1> t;
+  std::string seen;
+  for (int i = 0; i < 4; ++i) {
+    console.io().read(5, "(A1)", t);
+    seen += t.view();
+  }
+  EXPECT_EQ(seen, "ABCD");
+}
+
+struct ListCase {
+  std::string typed;
+  std::vector<float> before;
+  std::vector<float> expected;
+};
+
+class ListReals : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListReals, StoresValuesNullsAndRepeats) {
+  const ListCase& c = GetParam();
+  ConsoleCapture console(c.typed);
+  std::vector<float> values = c.before;
+  std::vector<rio::InItem> vars;
+  for (float& v : values) vars.emplace_back(v);
+  console.io().readFreeItems(5, vars);
+  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_FLOAT_EQ(values[i], c.expected[i]) << c.typed << " #" << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ListReals,
+    ::testing::Values(ListCase{"0.3 0.3\n0.4\n", {9, 9, 9}, {0.3f, 0.3f, 0.4f}},   // several records
+                      ListCase{"3*0.3333\n", {9, 9, 9}, {0.3333f, 0.3333f, 0.3333f}},
+                      ListCase{"\n\n  2.5\n", {9}, {2.5f}},                          // empty lines skipped
+                      ListCase{"1,,3\n", {9, 9, 9}, {1.0f, 9.0f, 3.0f}},             // null value
+                      ListCase{"1 /\n", {9, 9, 9}, {1.0f, 9.0f, 9.0f}},              // slash ends the statement
+                      ListCase{"2*\n5\n", {7, 8, 9}, {7.0f, 8.0f, 5.0f}},            // repeated nulls
+                      ListCase{"1.5D1;-2E-1 3\n", {0, 0, 0}, {15.0f, -0.2f, 3.0f}},
+                      ListCase{"1 2\n", {0}, {1.0f}}));                               // rest of record skipped
+
+TEST(ListInput, IntegerAnswers) {
+  ConsoleCapture console("   3   \n3,\n,\n-12 4\n");
+  int32_t a = 0, b = 0, c = 77, d = 0;
+  console.io().readFree(5, a);
+  console.io().readFree(5, b);
+  console.io().readFree(5, c);
+  console.io().readFree(5, d);
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 3);
+  EXPECT_EQ(c, 77);
+  EXPECT_EQ(d, -12);
+}
+
+struct CauseCase {
+  std::string typed;
+  bool integer;
+  const char* cause;
+};
+
+class BadInput : public ::testing::TestWithParam<CauseCase> {};
+
+TEST_P(BadInput, EndsWithItsCause) {
+  const CauseCase& c = GetParam();
+  ConsoleCapture console(c.typed);
+  int32_t i = 0;
+  float r = 0;
+  try {
+    if (c.integer) {
+      console.io().readFree(5, i);
+    } else {
+      console.io().readFree(5, r);
+    }
+    FAIL() << "no error for " << c.typed;
+  } catch (const rio::RuntimeError& error) {
+    EXPECT_EQ(error.cause(), c.cause) << c.typed;
+    EXPECT_EQ(error.fileName(), "stdin");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, BadInput,
+    ::testing::Values(CauseCase{"S\n", true, "Bad integer for item 1 in list input"},
+                      CauseCase{"2.5\n", true, "Bad integer for item 1 in list input"},
+                      CauseCase{"2147483648\n", true, "Integer overflow while reading item 1"},
+                      CauseCase{"1.5E\n", false, "Bad real number in item 1 of list input"},
+                      CauseCase{"1..5\n", false, "Bad real number in item 1 of list input"},
+                      CauseCase{"0*3\n", true, "Zero repeat count in item 1 of list input"},
+                      CauseCase{"300000000*3\n", true, "Repeat count overflow in item 1 of list input"},
+                      CauseCase{"x*3\n", true, "Bad repeat count in item 1 of list input"},
+                      CauseCase{"", true, "End of file"},
+                      CauseCase{"\n  \n", false, "End of file"}));
+
+TEST(FormattedInput, MalformedRealAndEndOfFile) {
+  ConsoleCapture console("1.2.3\n");
+  float v = 0;
+  try {
+    console.io().read(5, "(F8.3)", v);
+    FAIL();
+  } catch (const rio::RuntimeError& error) {
+    EXPECT_EQ(error.cause(), "Bad value during floating point read");
+  }
+  try {
+    console.io().read(5, "(F8.3)", v);
+    FAIL();
+  } catch (const rio::RuntimeError& error) {
+    EXPECT_EQ(error.cause(), "End of file");
+  }
+}
+
+TEST(ListInput, ItemNumberCountsFromOne) {
+  ConsoleCapture console("1 2 x\n");
+  float a = 0, b = 0, c = 0;
+  try {
+    console.io().readFree(5, a, b, c);
+    FAIL();
+  } catch (const rio::RuntimeError& error) {
+    EXPECT_EQ(error.cause(), "Bad real number in item 3 of list input");
+  }
+}
+
+}  // namespace
