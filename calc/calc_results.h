@@ -31,6 +31,7 @@ struct CalcResults {
 
   std::array<Complex, 3> propagationConstants{};
   std::array<Complex, 3> characteristicImpedances{};
+  float naturalPower = 0.0f;
 };
 
 }  // namespace torvela

@@ -1,0 +1,21 @@
+#pragma once
+
+// The constant 3 x 3 matrices of the transposition and of the symmetrical
+// components, shared by the impedance and the capacitance side. Index 1 of a
+// sequence matrix is the zero sequence, 2 the positive, 3 the negative one.
+
+#include "linedata/matrices.h"
+
+namespace torvela {
+
+// rotationR * x = (x2, x3, x1).
+extern const ComplexMatrix3 rotationR;
+// The transpose of rotationR, kept as a constant of its own.
+extern const ComplexMatrix3 rotationRTransposed;
+// One third of the conjugate arrangement of sequenceA, with the rounded
+// entries 0.33333, -0.1667 and 0.2887.
+extern const ComplexMatrix3 sequenceAInverse;
+// Columns of a = -0.5 + j0.8660: (1, 1, 1), (1, a^2, a), (1, a, a^2) by rows.
+extern const ComplexMatrix3 sequenceA;
+
+}  // namespace torvela

@@ -1,0 +1,129 @@
+// The impedance sections of the report for lines of the worked runs, filled
+// by hand, compared byte for byte with the reports of those runs.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "calc/calculation.h"
+#include "calc/line_fixtures.h"
+#include "calc/worked_run_sections.h"
+#include "report/report_capture.h"
+
+namespace torvela {
+namespace {
+
+using namespace torvela::testing;  // line fixtures and worked-run sections
+
+// The records of a text of worked_run_sections.h: one a line, between the
+// line end after the opening and the one before the closing.
+std::vector<std::string> recordsOf(const std::string& text) {
+  std::vector<std::string> records;
+  std::size_t start = 1;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    records.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return records;
+}
+
+std::vector<std::string> impedanceSections(const LineData& line, int32_t menuChoice, CalcResults& results,
+                                           report::ReportState& state) {
+  return captureRecords([&](rio::Io& io) {
+    CalculationContext context{io, line, menuChoice, results, state};
+    computeSeriesImpedance(context);
+    computeSequenceImpedances(context);
+  });
+}
+
+// Metric, bundles of two 0.4 m apart, two ground wires, defaults 0.3333.
+LineShape metricBundleLine() {
+  LineShape shape;
+  const float phaseGmr = bundleGmr(9.898f / 1000.0f, 2, 0.4f);
+  for (const float x : {-7.0f, 0.0f, 7.0f}) shape.slots.push_back({0.0949f / 2.0f, phaseGmr, x, 22.0f});
+  // The first ground wire goes to the last slot.
+  shape.slots.push_back({3.54f, 0.009f / 1000.0f, 4.0f, 29.0f});
+  shape.slots.push_back({3.54f, 0.009f / 1000.0f, -4.0f, 29.0f});
+  shape.groundWires = 2;
+  shape.length = 185.5f;
+  shape.resistivity = 250.0f;
+  shape.voltage = 220.0f;
+  return shape;
+}
+
+// English, three phases and one ground wire, not transposed, 60 Hz.
+LineShape englishLine() {
+  LineShape shape;
+  shape.unitSystem = "INGLES ";
+  shape.slots = {{0.306f, 0.0244f, -6.0f, 35.0f},
+                 {0.306f, 0.0244f, 0.0f, 36.0f},
+                 {0.306f, 0.0244f, 6.0f, 35.0f},
+                 {0.592f, 0.00814f, 0.0f, 41.0f}};
+  shape.groundWires = 1;
+  shape.length = 25.0f;
+  shape.f1 = 1.0f;
+  shape.f2 = shape.f3 = 0.0f;
+  shape.frequency = 60.0f;
+  shape.voltage = 69.0f;
+  return shape;
+}
+
+// Catalogue: Al/Ac 240/40 phases, a 50 mm2 steel ground wire, 33 kV.
+LineShape catalogueLine() {
+  LineShape shape;
+  for (const auto& [x, h] : {std::pair{-1.2f, 10.0f}, {0.0f, 10.8f}, {1.2f, 10.0f}})
+    shape.slots.push_back({0.119f, 8.8476f / 1000.0f, x, h});
+  shape.slots.push_back({3.54f, 0.009f / 1000.0f, 0.0f, 12.0f});
+  shape.groundWires = 1;
+  shape.length = 12.5f;
+  shape.f1 = shape.f2 = shape.f3 = 0.33333f;
+  shape.voltage = 33.0f;
+  return shape;
+}
+
+struct WorkedRun {
+  const char* name;
+  LineShape (*shape)();
+  int32_t menuChoice;
+  const char* sections;
+};
+
+void PrintTo(const WorkedRun& run, std::ostream* os) { *os << run.name; }
+
+class ImpedanceReport : public ::testing::TestWithParam<WorkedRun> {};
+
+TEST_P(ImpedanceReport, MatchesTheWorkedRun) {
+  const WorkedRun& run = GetParam();
+  CalcResults results;
+  report::ReportState state;
+  const std::vector<std::string> records = impedanceSections(makeLine(run.shape()), run.menuChoice, results, state);
+  EXPECT_EQ(records, recordsOf(run.sections));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calc, ImpedanceReport,
+    ::testing::Values(WorkedRun{"metric_bundles_two_ground_wires", metricBundleLine, 1, MetricBundleSections},
+                      WorkedRun{"english_not_transposed", englishLine, 2, EnglishSections},
+                      WorkedRun{"catalogue_shortened", catalogueLine, 3, CatalogueSections}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImpedanceReport, LeavesTheResultsForTheLaterSteps) {
+  CalcResults results;
+  report::ReportState state;
+  const LineData line = makeLine(catalogueLine());
+  impedanceSections(line, 3, results, state);
+  // Per-unit values of the worked run: 0.42588 + j1.66725 and 0.13677 + j0.37958.
+  EXPECT_NEAR(results.r0PerUnit, 0.42588f, 6e-6f);
+  EXPECT_NEAR(results.x0PerUnit, 1.66725f, 6e-6f);
+  EXPECT_NEAR(results.r1PerUnit, 0.13677f, 6e-6f);
+  EXPECT_NEAR(results.x1PerUnit, 0.37958f, 6e-6f);
+  EXPECT_NEAR(results.Z012(2, 2).im, 4.134f, 6e-4f);
+  for (const Complex& z : results.workMatrix.v) EXPECT_EQ(z.re, 0.0f);
+  EXPECT_EQ(std::string(state.realLabelLineC.trimmed()), "('[C]abcvw = ( ' 44X,')')");
+}
+
+}  // namespace
+}  // namespace torvela

@@ -1,0 +1,248 @@
+#include "report/matrix_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/report_capture.h"
+
+namespace torvela::report {
+namespace {
+
+using torvela::testing::captureRecords;
+
+std::string trimmedField(const RowFormat& field) { return std::string(field.trimmed()); }
+
+TEST(RowFormats, BuiltTextsForOrderFive) {
+  ReportState state;
+  rio::Io io;
+  buildComplexRowFormats(io, state, 5);
+  buildRealRowFormats(io, state, 5);
+  buildCapacitanceLabelledRow(io, state, 5);
+  EXPECT_EQ(trimmedField(state.complexSeparator), "(11X,'(', 80X,' )')");
+  EXPECT_EQ(trimmedField(state.complexRow), "(11X'(',5(F7.4,'+j',F7.4),' )')");
+  EXPECT_EQ(trimmedField(state.complexLabelledRow), "('[Z]abcvw = (',5(F7.4,'+j',F7.4),' )')");
+  EXPECT_EQ(trimmedField(state.complexLabelLine), "('[Z]abcvw = (', 80X,' )')");
+  EXPECT_EQ(trimmedField(state.realSeparator), "(11X,'( ' 55X,')')");
+  EXPECT_EQ(trimmedField(state.realRow), "(11X,'( '5(F8.4,3X),')')");
+  EXPECT_EQ(trimmedField(state.realLabelledRowP), "('[P]abcvw = ( '5(F8.4,3X),')')");
+  EXPECT_EQ(trimmedField(state.realLabelLineP), "('[P]abcvw = ( ' 55X,')')");
+  EXPECT_EQ(trimmedField(state.realLabelLineC), "('[C]abcvw = ( ' 55X,')')");
+  EXPECT_EQ(trimmedField(state.realLabelledRowC), "('[C]abcvw = ( '5(F8.4,3X),')')");
+}
+
+// Expected records of an n x n layout, from a pattern of record kinds:
+// R plain row, L labelled row, l label line, s separator.
+struct SquareFrame {
+  std::string left, labelLeft, right, element;
+  int width;
+};
+
+std::vector<std::string> expectedSquare(const std::string& pattern, int n, const SquareFrame& frame) {
+  std::string elements, blanks(static_cast<std::size_t>(frame.width * n), ' ');
+  for (int j = 0; j < n; ++j) elements += frame.element;
+  std::vector<std::string> records;
+  for (const char kind : pattern) {
+    switch (kind) {
+      case 'R': records.push_back(frame.left + elements + frame.right); break;
+      case 'L': records.push_back(frame.labelLeft + elements + frame.right); break;
+      case 'l': records.push_back(frame.labelLeft + blanks + frame.right); break;
+      case 's': records.push_back(frame.left + blanks + frame.right); break;
+      default: break;
+    }
+  }
+  return records;
+}
+
+struct LayoutCase {
+  int n;
+  std::string pattern;
+};
+
+const std::vector<LayoutCase> layoutCases = {
+    {1, "L"}, {2, "RlR"}, {3, "RsLsR"}, {4, "RsRlRsR"}, {8, "RsRsRsRlRsRsRsR"}};
+
+TEST(ComplexSquareLayout, LabelOnTheMiddleRowOrOnItsOwnLine) {
+  const SquareFrame frame{"           (", "[Z]abcvw = (", " )", " 0.0968+j 0.6321", 16};
+  for (const LayoutCase& c : layoutCases) {
+    ComplexMatrix8 m;
+    m.v.fill({0.0968f, 0.6321f});
+    const auto records = captureRecords([&](rio::Io& io) {
+      ReportState state;
+      buildComplexRowFormats(io, state, c.n);
+      printComplexMatrix(io, state, m, c.n);
+    });
+    EXPECT_EQ(records, expectedSquare(c.pattern, c.n, frame)) << "n = " << c.n;
+    // 11 + 1 + 16 n + 2 columns: 142 for n = 8.
+    for (const std::string& record : records) EXPECT_EQ(record.size(), 14u + 16u * c.n) << "n = " << c.n;
+  }
+}
+
+TEST(ComplexSquareLayout, NegativeImaginaryPartFollowsTheFixedPlusJ) {
+  ComplexMatrix8 m;
+  m(1, 1) = {0.0968f, 0.6321f};
+  m(1, 2) = {0.0493f, -0.2925f};
+  m(2, 1) = {-0.0493f, -12.5f};
+  m(2, 2) = {1234.5f, 0.0f};
+  const auto records = captureRecords([&](rio::Io& io) {
+    ReportState state;
+    buildComplexRowFormats(io, state, 2);
+    printComplexMatrix(io, state, m, 2);
+  });
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], "           ( 0.0968+j 0.6321 0.0493+j-0.2925 )");
+  EXPECT_EQ(records[2], "           (-0.0493+j" + std::string(14, '*') + "+j 0.0000 )");
+}
+
+TEST(RealSquareLayout, LabelsOfThePotentialAndCapacitanceMatrices) {
+  const SquareFrame p{"           ( ", "[P]abcvw = ( ", ")", "115.8210   ", 11};
+  SquareFrame c = p;
+  c.labelLeft = "[C]abcvw = ( ";
+  for (const LayoutCase& layout : layoutCases) {
+    RealMatrix8 m;
+    m.v.fill(115.821f);
+    const auto records = captureRecords([&](rio::Io& io) {
+      ReportState state;
+      buildRealRowFormats(io, state, layout.n);
+      printRealMatrix(io, state, m, layout.n, RealLabel::P);
+      buildCapacitanceLabelledRow(io, state, layout.n);
+      printRealMatrix(io, state, m, layout.n, RealLabel::C);
+    });
+    std::vector<std::string> expected = expectedSquare(layout.pattern, layout.n, p);
+    const std::vector<std::string> expectedC = expectedSquare(layout.pattern, layout.n, c);
+    expected.insert(expected.end(), expectedC.begin(), expectedC.end());
+    EXPECT_EQ(records, expected) << "n = " << layout.n;
+  }
+}
+
+TEST(SquareLayout, OrderOutsideOneToEightPrintsNothing) {
+  ComplexMatrix8 m;
+  const auto records = captureRecords([&](rio::Io& io) {
+    ReportState state;
+    buildComplexRowFormats(io, state, 0);
+    printComplexMatrix(io, state, m, 0);
+    buildComplexRowFormats(io, state, 9);
+    printComplexMatrix(io, state, m, 9);
+  });
+  EXPECT_TRUE(records.empty());
+}
+
+ComplexMatrix3 complex3(std::initializer_list<Complex> byRows) {
+  ComplexMatrix3 m;
+  int p = 0;
+  for (const Complex& z : byRows) {
+    m(p / 3 + 1, p % 3 + 1) = z;
+    ++p;
+  }
+  return m;
+}
+
+std::vector<std::string> signTexts(const ReportState& state) {
+  std::vector<std::string> texts;
+  for (const auto& t : state.signTexts) texts.emplace_back(t.view());
+  return texts;
+}
+
+TEST(SignPass, ZeroImaginaryPartTakesTheSignOfTheLastNonZeroOne) {
+  ReportState state;
+  signPass(state, complex3({{1, 0}, {1, -2}, {1, 0}, {1, 0}, {1, 3}, {1, 0}, {1, -0.0f}, {1, 0}, {1, 0}}));
+  EXPECT_EQ(signTexts(state), (std::vector<std::string>{"+j", "-j", "-j", "-j", "+j", "+j", "+j", "+j", "+j"}));
+  EXPECT_EQ(state.imaginaryMagnitudes[1], 2.0f);
+  EXPECT_EQ(state.realParts[4], 1.0f);
+
+  // The state carries over to the next matrix.
+  signPass(state, complex3({{1, -1}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}));
+  signPass(state, complex3({{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}));
+  EXPECT_EQ(signTexts(state), std::vector<std::string>(9, "-j"));
+}
+
+TEST(Complex3Layout, ZeroAfterANegativeImaginaryPartPrintsMinusJ) {
+  const auto records = captureRecords([](rio::Io& io) {
+    ReportState state;
+    signPass(state, complex3({{58.619f, 217.601f}, {0, 0}, {0, 0},
+                              {-0.004f, -0.015f}, {8.835f, 57.599f}, {0, 0},
+                              {-0.004f, -0.015f}, {0, 0}, {8.835f, 57.599f}}));
+    printComplex3(io, state, Complex3Kind::Z012);
+  });
+  const std::vector<std::string> expected = {
+      "                  ( 58.619+j217.601   0.000+j  0.000   0.000+j  0.000  )",
+      "                  (                                                    )",
+      "         [Z]012 = ( -0.004-j  0.015   8.835+j 57.599   0.000+j  0.000  )",
+      "                  (                                                    )",
+      "                  ( -0.004-j  0.015   0.000-j  0.000   8.835+j 57.599  )"};
+  EXPECT_EQ(records, expected);
+}
+
+TEST(Complex3Layout, PhaseAndPerUnitLayouts) {
+  const auto records = captureRecords([](rio::Io& io) {
+    ReportState state;
+    const Complex self{25.429f, 110.931f}, mutual{16.595f, 53.336f};
+    signPass(state, complex3({self, mutual, mutual, mutual, self, mutual, mutual, mutual, self}));
+    printComplex3(io, state, Complex3Kind::ZabcTotal);
+    signPass(state, complex3({{58.6184f, 217.6013f}, {1e-4f, 2e-4f}, {0, 0},
+                              {-0.0048f, -0.0145f}, {8.8349f, 57.599f}, {0, 0},
+                              {-0.0048f, -0.0145f}, {0, 0}, {8.8349f, 57.599f}}));
+    printComplex3(io, state, Complex3Kind::Z012PerUnit, 484.0f);
+  });
+  const std::vector<std::string> expected = {
+      "                  ( 25.429+j110.931  16.595+j 53.336  16.595+j 53.336  )",
+      "                  (                                                    )",
+      "         [Z]abc = ( 16.595+j 53.336  25.429+j110.931  16.595+j 53.336  )",
+      "                  (                                                    )",
+      "                  ( 16.595+j 53.336  16.595+j 53.336  25.429+j110.931  )",
+      "                  (0.12111+j0.44959 0.00000+j0.00000 0.00000+j0.00000  )",
+      "                  (                                                    )",
+      "         [Z]012 = (-.00001-j0.00003 0.01825+j0.11901 0.00000+j0.00000  )",
+      "                  (                                                    )",
+      "                  (-.00001-j0.00003 0.00000-j0.00000 0.01825+j0.11901  )"};
+  EXPECT_EQ(records, expected);
+}
+
+RealMatrix3 real3(std::initializer_list<float> byRows) {
+  RealMatrix3 m;
+  int p = 0;
+  for (const float x : byRows) {
+    m(p / 3 + 1, p % 3 + 1) = x;
+    ++p;
+  }
+  return m;
+}
+
+TEST(Real3Layout, FormatsOfEveryKind) {
+  const auto records = captureRecords([](rio::Io& io) {
+    ReportState state;
+    printReal3(io, state, real3({9.8978f, -2.0603f, -0.7714f, -2.0603f, 10.4445f, -2.0603f, -0.7714f, -2.0603f, 9.8978f}),
+               Real3Kind::Cabc);
+    printReal3(io, state, real3({1.2647f, 0, 0, -0.0001f, 2.1722f, 0, -0.0001f, 0, 2.1722f}), Real3Kind::C012);
+    printReal3(io, state, real3({587.3682f, -95.021f, -95.0209f, -95.0209f, 587.3682f, -95.021f, -95.021f, -95.0209f,
+                                 587.3682f}),
+               Real3Kind::Babc);
+    printReal3(io, state, real3({0.1923f, 0, 0, -0.00001f, 0.3303f, 0, -0.00001f, 0, 0.3303f}), Real3Kind::B012);
+  });
+  const std::vector<std::string> expected = {
+      "                  (  9.8978    -2.0603    -0.7714    )",
+      "                  (                                  )",
+      "         [C]abc = (  -2.0603    10.4445    -2.0603   )",
+      "                  (                                  )",
+      "                  ( -0.7714    -2.0603     9.8978    )",
+      "                  (  1.2647     0.0000     0.0000    )",
+      "                  (                                  )",
+      "         [C]012 = ( -0.0001     2.1722     0.0000    )",
+      "                  (                                  )",
+      "                  ( -0.0001     0.0000     2.1722    )",
+      "                  ( 587.3682    -95.0210    -95.0209    )",
+      "                  (                                     )",
+      "         [B]abc = ( -95.0209    587.3682    -95.0210    )",
+      "                  (                                     )",
+      "                  ( -95.0210    -95.0209    587.3682    )",
+      "                  (   0.1923      0.0000      0.0000    )",
+      "                  (                                     )",
+      "         [B]012 = (  -0.0000      0.3303      0.0000    )",
+      "                  (                                     )",
+      "                  (  -0.0000      0.0000      0.3303    )"};
+  EXPECT_EQ(records, expected);
+}
+
+}  // namespace
+}  // namespace torvela::report
