@@ -158,7 +158,8 @@ void signPass(ReportState& state, const ComplexMatrix3& matrix) {
       const float magnitude = std::fabs(x);
       state.realParts[slot] = matrix(i, j).re;
       state.imaginaryMagnitudes[slot] = magnitude;
-      if (magnitude != 0.0f && x != 0.0f) state.signState = x / magnitude;
+      // x / |x| of an infinite part would be NaN and print "-j" for +inf too.
+      if (magnitude != 0.0f && x != 0.0f) state.signState = std::isinf(x) ? std::copysign(1.0f, x) : x / magnitude;
       state.signTexts[slot] = rio::FixedText<2>(state.signState > 0.0f ? "+j" : "-j");
     }
   }

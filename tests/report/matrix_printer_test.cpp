@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,13 @@ TEST(SignPass, ZeroImaginaryPartTakesTheSignOfTheLastNonZeroOne) {
   signPass(state, complex3({{1, -1}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}));
   signPass(state, complex3({{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}));
   EXPECT_EQ(signTexts(state), std::vector<std::string>(9, "-j"));
+}
+
+TEST(SignPass, InfiniteImaginaryPartKeepsItsSign) {
+  ReportState state;
+  const float inf = std::numeric_limits<float>::infinity();
+  signPass(state, complex3({{1, -1}, {1, inf}, {1, 0}, {1, -inf}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}));
+  EXPECT_EQ(signTexts(state), (std::vector<std::string>{"-j", "+j", "+j", "-j", "-j", "-j", "-j", "-j", "-j"}));
 }
 
 TEST(Complex3Layout, ZeroAfterANegativeImaginaryPartPrintsMinusJ) {
