@@ -23,12 +23,29 @@ struct ConductorRecord {
   float spacing = 0.0f;
 };
 
-// Values of "the conductor before" for the first conductor of a case.
+// Values of "the conductor before" for the first conductor of a case: all
+// zero except one sub-conductor.
 ConductorRecord firstPreviousConductor();
+
+// A real read for an integer field (code, count, sub-conductors), truncated
+// towards zero; NaN gives 0 and values beyond 32 bits the nearest limit.
+int32_t truncateToInt(float value);
+
+// Counts one more ground wire and returns its slot: the k-th ground wire of
+// a case goes to slot conductorCount - k + 1.
+int placeGroundWire(LineData& line);
 
 // Zero fields take the previous conductor's values: D, g, R, f, n; the
 // spacing only when it is zero and n > 1.
 void applyZeroRule(ConductorRecord& conductor, const ConductorRecord& previous);
+
+// The numeric part of the geometry step; false when the new equivalent GMR
+// or radius is zero.
+bool setConductorGeometry(LineData& line, const UnitLabels& units, const ConductorRecord& conductor, int slot);
+
+// The numeric part of the distance step: fills both triangles of the three
+// matrices and returns how many elements (diagonals included) hold a zero.
+int setConductorDistances(LineData& line);
 
 // Geometry step for one conductor placed in `slot` (1-based): resistance,
 // the three diagonals, x and height; "ERROR DATOS PROPIOS CONDUCTORES" on a
@@ -42,5 +59,13 @@ void applyDistanceStep(rio::Io& io, LineData& line);
 
 // baseImpedance = nominalVoltage^2 / baseMva, one expression rounded once.
 void computeBaseImpedance(LineData& line);
+
+// Dialogue rule after the transposition question: three zero factors become
+// 0.33333 each, and an empty line goes to the console.
+void applyTranspositionDefault(rio::Io& io, LineData& line);
+
+// Dialogue defaults after the last answer: zero frequency 50 Hz, zero voltage
+// 132 kV, zero resistivity 100 Ohm.m; baseMva 100; then baseImpedance.
+void applyDialogueDefaults(LineData& line);
 
 }  // namespace torvela

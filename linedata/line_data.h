@@ -51,6 +51,10 @@ struct UnitLabels {
 extern const UnitLabels EnglishUnits;
 extern const UnitLabels MetricUnits;
 
+// The labels of a units system name ("INGLES " or "METRICO", compared over
+// all 7 characters); nullptr for any other name.
+const UnitLabels* unitLabelsFor(const rio::FixedText<7>& unitSystemName);
+
 // The catalogue choices of the last catalogue case, kept from case to case.
 struct CatalogueSelection {
   rio::FixedText<8> startBusName{};
@@ -59,6 +63,13 @@ struct CatalogueSelection {
   int32_t groundWireCode = 0;
   // The material of the last valid material answer of the run.
   rio::FixedText<7> materialName{};
+  // The typed answers of the dialogue, by input order; a null answer keeps
+  // the value of the case before.
+  int32_t materialAnswer = 0;
+  float phaseSag = 0.0f;
+  float groundWireSag = 0.0f;
+  std::array<float, MaxConductors> horizontalPositions{};
+  std::array<float, MaxConductors> verticalPositions{};
 };
 
 }  // namespace torvela

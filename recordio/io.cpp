@@ -158,7 +158,7 @@ std::string_view takeField(Connection& connection, int width, bool numeric) {
 void storeText(InItem& var, std::string_view field) {
   if (field.size() > var.textLength) field = field.substr(field.size() - var.textLength);
   std::memset(var.text, ' ', var.textLength);
-  std::memcpy(var.text, field.data(), field.size());
+  if (!field.empty()) std::memcpy(var.text, field.data(), field.size());
 }
 
 void readFormattedItem(Connection& connection, const FormatItem& edit, InItem& var, int itemNumber) {

@@ -1,0 +1,185 @@
+// Menu choice 1: one case read from the line data file on unit 1, echoed to
+// the report on unit 2.
+
+#include <array>
+
+#include "linedata/geometry.h"
+#include "linedata/input_paths.h"
+
+namespace torvela {
+
+namespace {
+
+constexpr float FileTranspositionFactor = 0.3333f;
+
+// Places the conductors of a file by their phase codes and remembers how
+// often each slot was reached, so that a bad set of codes can be refused.
+class SlotPlacement {
+ public:
+  // The slot of the next conductor, or 0 when it is not placed: a code
+  // outside 0..3, a third conductor of one phase, or a slot beyond N.
+  int place(LineData& line, int32_t code) {
+    int slot = 0;
+    if (code == 0) {
+      slot = placeGroundWire(line);
+    } else if (code >= 1 && code <= 3) {
+      const int seen = ++conductorsOfPhase_[code];
+      if (seen == 1) slot = code;
+      if (seen == 2) slot = code + 3;
+    }
+    if (slot < 1 || slot > line.conductorCount) return 0;
+    ++timesReached_[slot];
+    return slot;
+  }
+
+  // Every slot 1..N reached exactly once, and one or two full circuits.
+  bool isComplete(const LineData& line) const {
+    if (line.phaseConductorCount != 3 && line.phaseConductorCount != 6) return false;
+    for (int slot = 1; slot <= line.conductorCount; ++slot) {
+      if (timesReached_[slot] != 1) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::array<int, 4> conductorsOfPhase_{};
+  std::array<int, MaxConductors + 1> timesReached_{};
+};
+
+void refuseCase(rio::Io& io, LineData& line, const char* message) {
+  io.writeFree(6);
+  io.writeFree(6, message);
+  line.dataErrorFlag = DataErrorMark;
+}
+
+void skipRecord(rio::Io& io) {
+  rio::FixedText<80> heading;
+  io.read(1, "(A80)", heading);
+}
+
+void echoCaseTexts(rio::Io& io) {
+  io.write(2, "(78('-'))");
+  io.write(2, "( 'CASO:')");
+  rio::FixedText<80> owner;
+  rio::FixedText<80> identification;
+  io.read(1, "(A80)", owner);
+  io.read(1, "(A80)", identification);
+  io.write(2, "(A80)", owner);
+  io.write(2, "(A80)", identification);
+  io.write(2, "(78('-'))");
+}
+
+void writeConductorHeading(rio::Io& io, const UnitLabels& units) {
+  io.write(2,
+           "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG        "
+           "POSICION     FLECHA' '   CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR          HORIZ.  "
+           "VERTICAL' '          POR FASE  E/SUBCOND'/ 4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'2X'(',A3,')'"
+           "2(4X'(',A3,')') 13X'(',A4,' )'/)",
+           units.resistanceUnit, units.diameterUnitLabel, units.gmrUnitLabel, units.positionUnitLabel,
+           units.positionUnitLabel, units.positionUnitLabel, units.spacingUnitLabel);
+}
+
+ConductorRecord readConductor(rio::Io& io) {
+  float code = 0.0f;
+  float subconductors = 0.0f;
+  ConductorRecord conductor;
+  io.read(1, "(F2.0,6F8.3,F2.0,F8.3)", code, conductor.resistance, conductor.outerDiameter, conductor.gmr,
+          conductor.x, conductor.y, conductor.sag, subconductors, conductor.spacing);
+  conductor.phaseCode = truncateToInt(code);
+  conductor.subconductors = truncateToInt(subconductors);
+  return conductor;
+}
+
+void echoConductor(rio::Io& io, const ConductorRecord& c) {
+  io.write(2, "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)", c.phaseCode, c.resistance, c.outerDiameter,
+           c.gmr, c.x, c.y, c.sag, c.subconductors, c.spacing);
+}
+
+// Reads, echoes and places the N conductor records; false when their phase
+// codes do not describe one or two complete circuits.
+bool readConductors(rio::Io& io, LineData& line, const UnitLabels& units) {
+  SlotPlacement placement;
+  ConductorRecord previous = firstPreviousConductor();
+  line.groundWireCount = 0;
+  for (int k = 1; k <= line.conductorCount; ++k) {
+    ConductorRecord conductor = readConductor(io);
+    const int slot = placement.place(line, conductor.phaseCode);
+    applyZeroRule(conductor, previous);
+    echoConductor(io, conductor);
+    if (slot != 0) applyGeometryStep(io, line, units, conductor, slot);
+    previous = conductor;
+  }
+  line.phaseConductorCount = line.conductorCount - line.groundWireCount;
+  return placement.isComplete(line);
+}
+
+void applyFileDefaults(LineData& line) {
+  auto& factors = line.transpositionFactors;
+  if (line.lineLength == 0.0f) line.lineLength = 1.0f;
+  if (factors[0] == 0.0f && factors[1] == 0.0f && factors[2] == 0.0f) factors.fill(FileTranspositionFactor);
+  if (line.frequency == 0.0f) line.frequency = 50.0f;
+  if (line.nominalVoltage == 0.0f) line.nominalVoltage = 132.0f;
+  if (line.baseMva == 0.0f) line.baseMva = 100.0f;
+}
+
+void readLineRecords(rio::Io& io, LineData& line) {
+  auto& factors = line.transpositionFactors;
+  skipRecord(io);
+  io.read(1, "(7F8.3)", line.lineLength, factors[0], factors[1], factors[2], line.frequency, line.nominalVoltage,
+          line.baseMva);
+  applyFileDefaults(line);
+  skipRecord(io);
+  io.read(1, "(F8.0)", line.earthResistivity);
+}
+
+void echoLineRecords(rio::Io& io, const LineData& line, const UnitLabels& units) {
+  const auto& factors = line.transpositionFactors;
+  io.write(2,
+           "(//30X'DATOS DE LA LINEA'// 2X'TENSION' 1X'LONGITUD TOTAL  --FACTORES DE TRANSPOSICION--', "
+           "'  FRECUENCIA  POTENCIA'/ 3X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3     (HZ)' "
+           "6X'[MVA]'/2X,F7.3,5X,F8.3,3X,3F10.3,F10.2,3X,F7.1)",
+           units.lengthUnitLabel, line.nominalVoltage, line.lineLength, factors[0], factors[1], factors[2],
+           line.frequency, line.baseMva);
+  io.write(2, "(//24X'RESISTIVIDAD DEL TERRENO (Ohm.m)',/ 33X,F8.1)", line.earthResistivity);
+}
+
+// Everything after the units record; returns early, with the case refused,
+// when the number of conductors is outside 1..8.
+void readCase(rio::Io& io, LineData& line, const UnitLabels& units) {
+  float count = 0.0f;
+  skipRecord(io);
+  io.read(1, "(F2.0)", count);
+  const int32_t conductorCount = truncateToInt(count);
+  if (conductorCount < 1 || conductorCount > MaxConductors) {
+    refuseCase(io, line, "ERROR DATOS CANTIDAD DE CONDUCTORES");
+    return;
+  }
+  line.conductorCount = conductorCount;
+  writeConductorHeading(io, units);
+  skipRecord(io);
+  const bool codesComplete = readConductors(io, line, units);
+  if (!codesComplete) refuseCase(io, line, "ERROR DATOS CODIGOS DE FASE");
+  readLineRecords(io, line);
+  echoLineRecords(io, line, units);
+  computeBaseImpedance(line);
+  if (codesComplete) applyDistanceStep(io, line);
+}
+
+}  // namespace
+
+void readLineDataFile(rio::Io& io, LineData& line) {
+  echoCaseTexts(io);
+  skipRecord(io);
+  io.read(1, "(A7)", line.unitSystemName);
+  io.write(2, "(/'SISTEMA DE UNIDADES: ',A7)", line.unitSystemName);
+  const UnitLabels* units = unitLabelsFor(line.unitSystemName);
+  if (units == nullptr) {
+    refuseCase(io, line, "ERROR DATOS SISTEMA DE UNIDADES");
+  } else {
+    line.resistanceUnit = units->resistanceUnit;
+    readCase(io, line, *units);
+  }
+  io.close(1);
+}
+
+}  // namespace torvela

@@ -1,0 +1,157 @@
+#include "linedata/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace torvela {
+
+namespace {
+
+constexpr float Pi = 3.141592f;
+constexpr float DialogueTranspositionFactor = 0.33333f;
+
+// Every stored value is a float; expressions are evaluated in long double.
+float stored(long double value) { return static_cast<float>(value); }
+
+bool isValidSlot(int slot) { return slot >= 1 && slot <= MaxConductors; }
+
+struct BundleDiagonals {
+  float gmr;
+  float radius;
+};
+
+// n sub-conductors on a circle with neighbours `spacing` apart: the
+// equivalent GMR and radius of the bundle.
+BundleDiagonals bundleDiagonals(int32_t n, float gmr, float radius, float spacing) {
+  const float angle = stored(static_cast<long double>(Pi) / n);
+  const float circleRadius = stored(spacing / (2.0L * std::sin(angle)));
+  const float exponent = stored(static_cast<long double>(n) - 1);
+  const float product = static_cast<float>(std::pow(static_cast<double>(circleRadius), static_cast<double>(exponent)));
+  const float inverseN = stored(1.0L / n);
+  const float gmrBase = stored(static_cast<long double>(n) * gmr * product);
+  const float radiusBase = stored(static_cast<long double>(n) * radius * product);
+  return {static_cast<float>(std::pow(static_cast<double>(gmrBase), static_cast<double>(inverseN))),
+          static_cast<float>(std::pow(static_cast<double>(radiusBase), static_cast<double>(inverseN)))};
+}
+
+}  // namespace
+
+ConductorRecord firstPreviousConductor() {
+  ConductorRecord previous;
+  previous.subconductors = 1;
+  return previous;
+}
+
+int32_t truncateToInt(float value) {
+  if (std::isnan(value)) return 0;
+  constexpr float limit = 2147483648.0f;  // 2^31
+  if (value >= limit) return std::numeric_limits<int32_t>::max();
+  if (value < -limit) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+int placeGroundWire(LineData& line) {
+  ++line.groundWireCount;
+  return line.conductorCount - line.groundWireCount + 1;
+}
+
+void applyZeroRule(ConductorRecord& conductor, const ConductorRecord& previous) {
+  if (conductor.outerDiameter == 0.0f) conductor.outerDiameter = previous.outerDiameter;
+  if (conductor.gmr == 0.0f) conductor.gmr = previous.gmr;
+  if (conductor.resistance == 0.0f) conductor.resistance = previous.resistance;
+  if (conductor.sag == 0.0f) conductor.sag = previous.sag;
+  if (conductor.subconductors == 0) conductor.subconductors = previous.subconductors;
+  if (conductor.spacing == 0.0f && conductor.subconductors > 1) conductor.spacing = previous.spacing;
+}
+
+bool setConductorGeometry(LineData& line, const UnitLabels& units, const ConductorRecord& conductor, int slot) {
+  if (!isValidSlot(slot)) return true;
+  // A count below one (0, or a negative answer) is taken as a single conductor.
+  const int32_t n = std::max<int32_t>(conductor.subconductors, 1);
+  const float diameter = stored(static_cast<long double>(conductor.outerDiameter) / units.inputDivisor);
+  const float gmr = units.english ? conductor.gmr : stored(conductor.gmr / 1000.0L);
+  const float spacing = units.english ? stored(conductor.spacing / 12.0L) : conductor.spacing;
+  // The sag enters the height with the coefficient 0.
+  const float height = stored(conductor.y - 0.0L * conductor.sag);
+  const float radius = stored(diameter / 2.0L);
+
+  line.resistance[slot - 1] = stored(static_cast<long double>(conductor.resistance) / n);
+  if (n == 1) {
+    line.inductanceDistances(slot, slot) = gmr;
+    line.capacitanceDistances(slot, slot) = radius;
+  } else {
+    const BundleDiagonals bundle = bundleDiagonals(n, gmr, radius, spacing);
+    line.inductanceDistances(slot, slot) = bundle.gmr;
+    line.capacitanceDistances(slot, slot) = bundle.radius;
+  }
+  line.imageDistances(slot, slot) = stored(2.0L * height);
+  line.slotX[slot - 1] = conductor.x;
+  line.slotHeight[slot - 1] = height;
+  return line.inductanceDistances(slot, slot) != 0.0f && line.capacitanceDistances(slot, slot) != 0.0f;
+}
+
+void applyGeometryStep(rio::Io& io, LineData& line, const UnitLabels& units, const ConductorRecord& conductor,
+                       int slot) {
+  if (!setConductorGeometry(line, units, conductor, slot)) {
+    io.writeFree(6);
+    io.writeFree(6, "ERROR DATOS PROPIOS CONDUCTORES");
+  }
+}
+
+int setConductorDistances(LineData& line) {
+  int zeroElements = 0;
+  const int n = std::clamp<int32_t>(line.conductorCount, 0, MaxConductors);
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) {
+      if (i != j) {
+        const float dx = stored(static_cast<long double>(line.slotX[j - 1]) - line.slotX[i - 1]);
+        const long double dxSquared = static_cast<long double>(dx) * dx;
+        const long double rise = static_cast<long double>(line.slotHeight[j - 1]) - line.slotHeight[i - 1];
+        const long double imageRise = static_cast<long double>(line.slotHeight[j - 1]) + line.slotHeight[i - 1];
+        const float direct = stored(std::sqrt(dxSquared + rise * rise));
+        line.inductanceDistances(j, i) = direct;
+        line.capacitanceDistances(j, i) = direct;
+        line.imageDistances(j, i) = stored(std::sqrt(dxSquared + imageRise * imageRise));
+      }
+      if (line.inductanceDistances(j, i) == 0.0f || line.capacitanceDistances(j, i) == 0.0f ||
+          line.imageDistances(j, i) == 0.0f) {
+        ++zeroElements;
+      }
+    }
+  }
+  return zeroElements;
+}
+
+// The message comes once for every failing element.
+void applyDistanceStep(rio::Io& io, LineData& line) {
+  const int zeroElements = setConductorDistances(line);
+  for (int k = 0; k < zeroElements; ++k) {
+    io.writeFree(6);
+    io.writeFree(6, "ERROR DATOS POSICION CONDUCTORES");
+  }
+  if (zeroElements > 0) line.dataErrorFlag = DataErrorMark;
+}
+
+void computeBaseImpedance(LineData& line) {
+  line.baseImpedance =
+      stored(static_cast<long double>(line.nominalVoltage) * line.nominalVoltage / line.baseMva);
+}
+
+void applyTranspositionDefault(rio::Io& io, LineData& line) {
+  auto& factors = line.transpositionFactors;
+  if (factors[0] == 0.0f && factors[1] == 0.0f && factors[2] == 0.0f) {
+    factors.fill(DialogueTranspositionFactor);
+    io.writeFree(6);
+  }
+}
+
+void applyDialogueDefaults(LineData& line) {
+  if (line.frequency == 0.0f) line.frequency = 50.0f;
+  if (line.nominalVoltage == 0.0f) line.nominalVoltage = 132.0f;
+  if (line.earthResistivity == 0.0f) line.earthResistivity = 100.0f;
+  line.baseMva = 100.0f;
+  computeBaseImpedance(line);
+}
+
+}  // namespace torvela
