@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "recordio/io.h"
+#include "tests/recordio/console_capture.h"
+
+// Counts every allocation of the test program, so that a test can tell
+// whether a stretch of code allocated at all.
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(SteadyState, OutputStatementsAllocateNothing) {
+  rio::testing::ConsoleCapture console;
+  rio::Io& io = console.io();
+  rio::FixedText<50> rowFormat;
+  const auto statements = [&] {
+    io.writeInternal(rowFormat, "(8H(11X'(',I1,22H(F7.4,'+j',F7.4),' )'))", int32_t{3});
+    io.write(6, rowFormat.view(), rio::Complex{1.0f, -2.0f}, rio::Complex{0.5f, 0.25f}, rio::Complex{3.0f, 4.0f});
+    io.write(6, "(/' ARCHIVO FUENTE = ',A34)", "LINEA1.LAT");
+    io.write(6, "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)", int32_t{1}, 0.157f, 19.0f, 7.676f, -4.5f,
+             15.0f, 5.0f, int32_t{1}, 0.0f);
+    io.writeFree(6, "ERROR DATOS POSICION CONDUCTORES");
+  };
+  const long start = allocations.load();
+  statements();  // parses and caches the formats
+  ASSERT_GT(allocations.load() - start, 0) << "the counter must see the parsing";
+  const long before = allocations.load();
+  for (int i = 0; i < 200; ++i) statements();
+  EXPECT_EQ(allocations.load() - before, 0);
+}
+
+}  // namespace
