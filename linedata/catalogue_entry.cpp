@@ -50,8 +50,7 @@ void readBusNames(rio::Io& io, CatalogueSelection& selection) {
 }
 
 void reportCountError(rio::Io& io) {
-  io.writeFree(6);
-  io.writeFree(6, "ERROR DATOS CANTIDAD DE CONDUCTORES");
+  reportDataError(io, "ERROR DATOS CANTIDAD DE CONDUCTORES");
 }
 
 // One circuit (3) or two (6); 0 stands for one circuit.
@@ -81,8 +80,7 @@ void readCatalogueCode(rio::Io& io, int32_t& code) {
     io.write(6, "(12X, '-------------------------------------------------------' /12X'INTRODUZCA CODIGO ?: '$)");
     io.readFree(5, code);
     if (ConductorCatalogue::isValidCode(code)) return;
-    io.writeFree(6);
-    io.writeFree(6, "ERROR DATOS CODIGO DE CATALOGO");
+    reportDataError(io, "ERROR DATOS CODIGO DE CATALOGO");
   }
 }
 

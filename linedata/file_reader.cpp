@@ -47,8 +47,7 @@ class SlotPlacement {
 };
 
 void refuseCase(rio::Io& io, LineData& line, const char* message) {
-  io.writeFree(6);
-  io.writeFree(6, message);
+  reportDataError(io, message);
   line.dataErrorFlag = DataErrorMark;
 }
 

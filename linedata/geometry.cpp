@@ -94,8 +94,7 @@ bool setConductorGeometry(LineData& line, const UnitLabels& units, const Conduct
 void applyGeometryStep(rio::Io& io, LineData& line, const UnitLabels& units, const ConductorRecord& conductor,
                        int slot) {
   if (!setConductorGeometry(line, units, conductor, slot)) {
-    io.writeFree(6);
-    io.writeFree(6, "ERROR DATOS PROPIOS CONDUCTORES");
+    reportDataError(io, "ERROR DATOS PROPIOS CONDUCTORES");
   }
 }
 
@@ -127,10 +126,14 @@ int setConductorDistances(LineData& line) {
 void applyDistanceStep(rio::Io& io, LineData& line) {
   const int zeroElements = setConductorDistances(line);
   for (int k = 0; k < zeroElements; ++k) {
-    io.writeFree(6);
-    io.writeFree(6, "ERROR DATOS POSICION CONDUCTORES");
+    reportDataError(io, "ERROR DATOS POSICION CONDUCTORES");
   }
   if (zeroElements > 0) line.dataErrorFlag = DataErrorMark;
+}
+
+void reportDataError(rio::Io& io, const char* message) {
+  io.writeFree(6);
+  io.writeFree(6, message);
 }
 
 void computeBaseImpedance(LineData& line) {

@@ -57,6 +57,9 @@ void applyGeometryStep(rio::Io& io, LineData& line, const UnitLabels& units, con
 // sets dataErrorFlag to 999 on every zero distance.
 void applyDistanceStep(rio::Io& io, LineData& line);
 
+// A data error on the console: an empty line, then the message.
+void reportDataError(rio::Io& io, const char* message);
+
 // baseImpedance = nominalVoltage^2 / baseMva, one expression rounded once.
 void computeBaseImpedance(LineData& line);
 

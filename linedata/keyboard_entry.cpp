@@ -68,8 +68,7 @@ ConductorCounts askConductorCounts(rio::Io& io) {
     io.write(6, "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)");
     io.readFree(5, counts.groundWires);
     if (isCalculable(counts)) return counts;
-    io.writeFree(6);
-    io.writeFree(6, "ERROR DATOS CANTIDAD DE CONDUCTORES");
+    reportDataError(io, "ERROR DATOS CANTIDAD DE CONDUCTORES");
   }
 }
 
