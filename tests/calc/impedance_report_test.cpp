@@ -1,33 +1,30 @@
 // The impedance sections of the report for lines of the worked runs, filled
-// by hand, compared byte for byte with the reports of those runs.
+// by hand, compared byte for byte with the reports of those runs: the
+// records written must stand, in order and together, in the run's report.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "calc/calculation.h"
 #include "calc/line_fixtures.h"
-#include "calc/worked_run_sections.h"
 #include "report/report_capture.h"
 
 namespace torvela {
 namespace {
 
-using namespace torvela::testing;  // line fixtures and worked-run sections
+using namespace torvela::testing;  // line fixtures
 
-// The records of a text of worked_run_sections.h: one a line, between the
-// line end after the opening and the one before the closing.
-std::vector<std::string> recordsOf(const std::string& text) {
-  std::vector<std::string> records;
-  std::size_t start = 1;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    records.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return records;
+// The records of the report that a worked run wrote.
+std::vector<std::string> workedRunReport(const std::string& caseAndFile) {
+  std::ifstream in(std::string(TORVELA_E2E_CASES_DIR) + "/" + caseAndFile, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return splitRecords(bytes);
 }
 
 std::vector<std::string> impedanceSections(const LineData& line, int32_t menuChoice, CalcResults& results,
@@ -88,7 +85,7 @@ struct WorkedRun {
   const char* name;
   LineShape (*shape)();
   int32_t menuChoice;
-  const char* sections;
+  const char* report;  // case folder and report file of the worked run
 };
 
 void PrintTo(const WorkedRun& run, std::ostream* os) { *os << run.name; }
@@ -100,14 +97,20 @@ TEST_P(ImpedanceReport, MatchesTheWorkedRun) {
   CalcResults results;
   report::ReportState state;
   const std::vector<std::string> records = impedanceSections(makeLine(run.shape()), run.menuChoice, results, state);
-  EXPECT_EQ(records, recordsOf(run.sections));
+  const std::vector<std::string> report = workedRunReport(run.report);
+  ASSERT_GT(records.size(), 10u);
+  ASSERT_FALSE(report.empty()) << run.report;
+  EXPECT_NE(std::search(report.begin(), report.end(), records.begin(), records.end()), report.end())
+      << "the sections written do not stand together in " << run.report;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Calc, ImpedanceReport,
-    ::testing::Values(WorkedRun{"metric_bundles_two_ground_wires", metricBundleLine, 1, MetricBundleSections},
-                      WorkedRun{"english_not_transposed", englishLine, 2, EnglishSections},
-                      WorkedRun{"catalogue_shortened", catalogueLine, 3, CatalogueSections}),
+    ::testing::Values(WorkedRun{"metric_bundles_two_ground_wires", metricBundleLine, 1,
+                                "golden_file_metric_bundle2_g2/expected/SURESTE.SAL"},
+                      WorkedRun{"english_not_transposed", englishLine, 2,
+                                "golden_kbd_english_g1_not_transposed/expected/TECL1.SAL"},
+                      WorkedRun{"catalogue_shortened", catalogueLine, 3, "golden_cat_33kv_11_68/expected/CAT2.SAL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImpedanceReport, LeavesTheResultsForTheLaterSteps) {

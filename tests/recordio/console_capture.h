@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,8 @@ namespace rio::testing {
 class TempFile {
  public:
   explicit TempFile(const std::string& content = {}) {
-    char pattern[] = "/tmp/torvela_test_XXXXXX";
-    fd_ = ::mkstemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "torvela_test_XXXXXX").string();
+    fd_ = ::mkstemp(pattern.data());
     path_ = pattern;
     if (!content.empty() && ::write(fd_, content.data(), content.size()) < 0) std::abort();
     ::lseek(fd_, 0, SEEK_SET);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,8 +24,8 @@ std::string fileContent(const std::string& path) {
 class Units : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/torvela_units_XXXXXX";
-    dir_ = ::mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "torvela_units_XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
   }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -111,7 +112,7 @@ TEST(RuntimeErrorReport, GivesPlaceUnitFileAndCause) {
   EXPECT_NE(text.find("5"), std::string::npos);
   EXPECT_NE(text.find("'stdin'"), std::string::npos);
   EXPECT_NE(text.find("End of file\r\n"), std::string::npos);
-  EXPECT_EQ(text.find("/work"), std::string::npos);
+  EXPECT_EQ(text.find(" en /"), std::string::npos) << "the place is relative to the sources";
 }
 
 }  // namespace
