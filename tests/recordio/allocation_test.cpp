@@ -7,6 +7,10 @@
 #include "recordio/io.h"
 #include "tests/recordio/console_capture.h"
 
+// The replaced operators pair malloc with free, which the compiler cannot see
+// through once it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 // Counts every allocation of the test program, so that a test can tell
 // whether a stretch of code allocated at all.
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <limits>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct OutputCase {
   std::vector<OutItem> items;
   std::string expected;  // the bytes of the statement, CR LF included
 };
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.format)); }
 
 std::string write(const char* format, const std::vector<OutItem>& items) {
   ConsoleCapture console;
@@ -138,6 +141,8 @@ struct FormatErrorCase {
   const char* format;
   const char* cause;
 };
+
+void PrintTo(const FormatErrorCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.format)); }
 
 class MalformedFormat : public ::testing::TestWithParam<FormatErrorCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct RealsCase {
   const char* format;
   std::vector<float> expected;
 };
+
+void PrintTo(const RealsCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.record)); }
 
 class FormattedReals : public ::testing::TestWithParam<RealsCase> {};
 
@@ -81,6 +84,8 @@ struct ListCase {
   std::vector<float> expected;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.typed)); }
+
 class ListReals : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListReals, StoresValuesNullsAndRepeats) {
@@ -122,6 +127,8 @@ struct CauseCase {
   bool integer;
   const char* cause;
 };
+
+void PrintTo(const CauseCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.typed)); }
 
 class BadInput : public ::testing::TestWithParam<CauseCase> {};
 
