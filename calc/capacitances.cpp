@@ -44,8 +44,6 @@ RealMatrix3 realParts(const ComplexMatrix3& c) {
   return parts;
 }
 
-Complex roundToFloat(ExtendedComplex z) { return {static_cast<float>(z.re), static_cast<float>(z.im)}; }
-
 // Everything of the 8 x 8 matrix outside its leading m x m block becomes 0.
 void clearOutsidePhaseBlock(ComplexMatrix8& w, int m) {
   for (int j = 1; j <= ComplexMatrix8::leadingDimension; ++j)

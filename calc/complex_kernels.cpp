@@ -7,12 +7,7 @@ namespace {
 
 using rio::Complex;
 
-ExtendedComplex extendedProduct(Complex a, Complex b) {
-  const long double ar = a.re, ai = a.im;
-  return {ar * b.re - ai * b.im, ar * b.im + ai * b.re};
-}
-
-Complex rounded(ExtendedComplex z) { return {static_cast<float>(z.re), static_cast<float>(z.im)}; }
+ExtendedComplex extendedProduct(Complex a, Complex b) { return extend(a) * extend(b); }
 
 }  // namespace
 
@@ -53,9 +48,9 @@ void complexInvert(Complex* m, int ld, int n) {
   if (n < 1 || n > ld) return;
   auto at = [m, ld](int i, int j) -> Complex& { return m[i + ld * j]; };
   for (int pivot = 0; pivot < n; ++pivot) {
-    const Complex p = rounded(scaledDivide({1.0L, 0.0L}, at(pivot, pivot)));
+    const Complex p = roundToFloat(scaledDivide({1.0L, 0.0L}, at(pivot, pivot)));
     at(pivot, pivot) = {1.0f, 0.0f};
-    for (int l = 0; l < n; ++l) at(l, pivot) = rounded(extendedProduct(p, at(l, pivot)));
+    for (int l = 0; l < n; ++l) at(l, pivot) = roundToFloat(extendedProduct(p, at(l, pivot)));
     for (int k = 0; k < n; ++k) {
       if (k == pivot) continue;
       const Complex t = at(pivot, k);
@@ -63,7 +58,7 @@ void complexInvert(Complex* m, int ld, int n) {
       for (int l = 0; l < n; ++l) {
         const ExtendedComplex product = extendedProduct(t, at(l, pivot));
         Complex& element = at(l, k);
-        element = rounded({element.re - product.re, element.im - product.im});
+        element = roundToFloat({element.re - product.re, element.im - product.im});
       }
     }
   }
@@ -78,7 +73,7 @@ void kronEliminate(Complex* m, int ld, int n, int kept) {
       for (int c = 0; c < k; ++c) {
         const ExtendedComplex q = scaledDivide(extendedProduct(at(r, k), at(k, c)), pivot);
         Complex& element = at(r, c);
-        element = rounded({element.re - q.re, element.im - q.im});
+        element = roundToFloat({element.re - q.re, element.im - q.im});
       }
     }
   }

@@ -24,6 +24,15 @@ struct ExtendedComplex {
   long double im = 0.0L;
 };
 
+inline ExtendedComplex extend(rio::Complex z) { return {z.re, z.im}; }
+
+// The value stored: each part rounded to a float.
+inline rio::Complex roundToFloat(ExtendedComplex z) { return {static_cast<float>(z.re), static_cast<float>(z.im)}; }
+
+inline ExtendedComplex operator*(ExtendedComplex a, ExtendedComplex b) {
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
 // numerator / divisor by the scaled division: the ratio of the divisor's
 // smaller to its larger part (Im/Re when |Im| <= |Re|) avoids overflow.
 // A zero divisor gives not-a-number parts.

@@ -25,14 +25,6 @@ float modulus(Complex z) { return std::hypot(z.re, z.im); }
 
 float argument(Complex z) { return std::atan2(z.im, z.re); }
 
-ExtendedComplex extend(Complex z) { return {z.re, z.im}; }
-
-Complex roundToFloat(ExtendedComplex z) { return {static_cast<float>(z.re), static_cast<float>(z.im)}; }
-
-ExtendedComplex operator*(ExtendedComplex a, ExtendedComplex b) {
-  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-
 Complex principalRoot(Complex z) {
   const std::complex<float> root = std::sqrt(std::complex<float>(z.re, z.im));
   return {root.real(), root.imag()};
