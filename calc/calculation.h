@@ -3,7 +3,7 @@
 // The calculation steps, run by the driver in this order once per line:
 // series impedance, sequence impedances, capacitances, then line constants
 // (sources 1 and 2) or the data cards (source 3). Each writes its section of
-// the report on unit 2; menuChoice 3 shortens the report.
+// the report on unit 2; a line from the catalogue gets a shorter report.
 
 #include <cstdint>
 
@@ -17,7 +17,7 @@ namespace torvela {
 struct CalculationContext {
   rio::Io& io;
   const LineData& line;
-  int32_t menuChoice;
+  InputSource source;
   CalcResults& results;
   report::ReportState& report;
 };

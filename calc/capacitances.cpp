@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "recordio/unit_numbers.h"
 
 #include "calc/calculation.h"
 #include "calc/complex_kernels.h"
@@ -18,7 +19,6 @@ using report::Real3Kind;
 using report::RealLabel;
 
 // The catalogue dialogue's line gets the shortened report.
-constexpr int32_t CatalogueSource = 3;
 
 // Potential coefficients of every pair of real conductors; the quotient is
 // rounded to a float before its logarithm is taken.
@@ -127,13 +127,13 @@ void computeCapacitances(CalculationContext& context) {
   const LineData& line = context.line;
   CalcResults& results = context.results;
   ComplexMatrix8& w = results.workMatrix;
-  const bool fullReport = context.menuChoice != CatalogueSource;
+  const bool fullReport = context.source != InputSource::Catalogue;
   const int n = std::clamp<int>(line.conductorCount, 0, MaxConductors);
   const int m = std::clamp<int>(line.phaseConductorCount, 0, n);
 
   fillPotentialCoefficients(w, line, results.PotentialFactor, n);
   if (fullReport) {
-    io.write(2,
+    io.write(ReportUnit,
              "(//'MATRIZ DE LOS COEFICIENTES DE MAXWELL', ' DE LOS CONDUCTORES REALES, EN EL TRAMO1, EN "
              "(',A8,'):'/)",
              results.potentialUnitLabel);
@@ -143,7 +143,7 @@ void computeCapacitances(CalculationContext& context) {
   complexInvert(w.data(), ComplexMatrix8::leadingDimension, n);
   report::buildCapacitanceLabelledRow(io, context.report, n);
   if (fullReport) {
-    io.write(2,
+    io.write(ReportUnit,
              "(//'MATRIZ DE LAS CAPACITANCIAS DE LOS', ' CONDUCTORES REALES, EN EL TRAMO1, EN (',A8,'):'/)",
              results.capacitanceUnitLabel);
     report::printRealMatrix(io, context.report, scaledRealParts(w, n, 1000.0f), n, RealLabel::C);
@@ -158,35 +158,35 @@ void computeCapacitances(CalculationContext& context) {
 
   const ComplexMatrix3 cabc = combinePhasesInNanofarad(w);
   if (fullReport) {
-    io.write(2, "(/'MATRIZ DE CAPACITANCIA REDUCIDA DE LOS', ' CONDUCTORES DE FASE, EN (',A8,'):'/)",
+    io.write(ReportUnit, "(/'MATRIZ DE CAPACITANCIA REDUCIDA DE LOS', ' CONDUCTORES DE FASE, EN (',A8,'):'/)",
              results.capacitanceUnitLabel);
     report::printReal3(io, context.report, realParts(cabc), Real3Kind::Cabc);
   }
 
   results.CabcTotal = transposedTotal(cabc, line);
   if (fullReport) {
-    io.write(2, "( //'MATRIZ DE CAPACITANCIA TOTAL, EN (uF):'/)");
+    io.write(ReportUnit, "( //'MATRIZ DE CAPACITANCIA TOTAL, EN (uF):'/)");
     report::printReal3(io, context.report, realParts(results.CabcTotal), Real3Kind::Cabc);
   }
 
   results.C012 = sequenceCapacitances(results.CabcTotal);
   if (fullReport) {
-    io.write(2, "( //'MATRIZ DE CAPACITANCIAS DE SECUENCIA, EN (uF):'/)");
+    io.write(ReportUnit, "( //'MATRIZ DE CAPACITANCIAS DE SECUENCIA, EN (uF):'/)");
     report::printReal3(io, context.report, realParts(results.C012), Real3Kind::C012);
   }
 
   results.Babc = susceptances(results.CabcTotal, results.AngularFrequency);
   if (fullReport) {
-    io.write(2, "(//'MATRIZ DE SUCEPTANCIAS, EN (uS):'/)");
+    io.write(ReportUnit, "(//'MATRIZ DE SUCEPTANCIAS, EN (uS):'/)");
     report::printReal3(io, context.report, results.Babc, Real3Kind::Babc);
   }
 
-  io.write(2, "( //'MATRIZ DE SUCEPTANCIAS DE SECUENCIA,' ' EN (uS):'/)");
+  io.write(ReportUnit, "( //'MATRIZ DE SUCEPTANCIAS DE SECUENCIA,' ' EN (uS):'/)");
   results.B012 = susceptances(results.C012, results.AngularFrequency);
   report::printReal3(io, context.report, results.B012, Real3Kind::B012);
 
   results.B012PerUnit = perUnitSusceptances(results.B012, line.baseImpedance);
-  io.write(2, "(//'SUCEPTANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)", line.baseMva,
+  io.write(ReportUnit, "(//'SUCEPTANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)", line.baseMva,
            line.nominalVoltage);
   report::printReal3(io, context.report, results.B012PerUnit, Real3Kind::B012);
 }

@@ -2,6 +2,7 @@
 // and the short-circuit programs, written to the card file on unit 4.
 
 #include <string_view>
+#include "recordio/unit_numbers.h"
 
 #include "calc/calculation.h"
 #include "linedata/conductor_catalogue.h"
@@ -38,16 +39,16 @@ void writeDataCards(CalculationContext& context, const CatalogueSelection& selec
   const float halfB1 = halfSusceptancePerUnit(results.B012(2, 2), admittanceBase);
   const float halfB0 = halfSusceptancePerUnit(results.B012(1, 1), admittanceBase);
 
-  io.open(4, cardFileName.view());
+  io.open(CardUnit, cardFileName.view());
   const rio::FixedText<4> voltageCode(voltageCodeOf(context.line.nominalVoltage));
-  io.write(4,
+  io.write(CardUnit,
            "(//' PARA EL PROGRAMA DE FLUJOS DEL E.P.R.I.:' /'L  QMR',A8,A4,1X,A8,A4,2X,I4,1X,F6.4,F6.4,6X,F6.4)",
            selection.startBusName, voltageCode, selection.endBusName, voltageCode,
            maximumCurrentOf(selection.phaseConductorCode), results.r1PerUnit, results.x1PerUnit, halfB1);
-  io.write(4, "(//' PARA EL PROGRAMA DE CORTOCIRCUITO:' /A8,A4,1X,A8,A4,7X,8(F6.4)/)", selection.startBusName,
+  io.write(CardUnit, "(//' PARA EL PROGRAMA DE CORTOCIRCUITO:' /A8,A4,1X,A8,A4,7X,8(F6.4)/)", selection.startBusName,
            voltageCode, selection.endBusName, voltageCode, results.r1PerUnit, results.x1PerUnit, halfB1, halfB1,
            results.r0PerUnit, results.x0PerUnit, halfB0, halfB0);
-  io.close(4);
+  io.close(CardUnit);
 }
 
 }  // namespace torvela

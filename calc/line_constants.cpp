@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include "recordio/unit_numbers.h"
 
 #include "calc/calculation.h"
 #include "calc/complex_kernels.h"
@@ -53,25 +54,25 @@ Complex characteristicImpedance(Complex impedance, Complex capacitance, float an
 
 void writePropagationConstants(CalculationContext& context) {
   CalcResults& results = context.results;
-  context.io.write(2, "(//'CONSTANTES DE PROPAGACION DE SECUENCIA:', ' Omega*Long = Alfa*Long + jBeta*Long'/)");
+  context.io.write(ReportUnit, "(//'CONSTANTES DE PROPAGACION DE SECUENCIA:', ' Omega*Long = Alfa*Long + jBeta*Long'/)");
   for (int s = 0; s < 3; ++s) {
     const Complex theta =
         propagationConstant(results.Z012(s + 1, s + 1), results.C012(s + 1, s + 1), results.AngularFrequency);
     results.propagationConstants[s] = theta;
-    context.io.write(2, "('Omega*Long(',I1,')= ',F8.5,' /',F7.2,' grad.  =', F8.5,' Neper +j',F8.5,' rad.'/)",
+    context.io.write(ReportUnit, "('Omega*Long(',I1,')= ',F8.5,' /',F7.2,' grad.  =', F8.5,' Neper +j',F8.5,' rad.'/)",
                      int32_t{s}, modulus(theta), degrees(argument(theta)), theta.re, theta.im);
   }
 }
 
 void writeCharacteristicImpedances(CalculationContext& context) {
   CalcResults& results = context.results;
-  context.io.write(2, "(//'IMPEDANCIAS CARACTERISTICAS DE SECUENCIA:'/)");
+  context.io.write(ReportUnit, "(//'IMPEDANCIAS CARACTERISTICAS DE SECUENCIA:'/)");
   for (int s = 0; s < 3; ++s) {
     const Complex zc =
         characteristicImpedance(results.Z012(s + 1, s + 1), results.C012(s + 1, s + 1), results.AngularFrequency);
     results.characteristicImpedances[s] = zc;
     const char* signText = zc.im > 0.0f ? "+j" : "-j";
-    context.io.write(2, "('Zc(',I1,') = ',F8.3,' /',F6.2,'grad.  =', F8.3,' ',A2,F8.3,' Ohm'/)", int32_t{s},
+    context.io.write(ReportUnit, "('Zc(',I1,') = ',F8.3,' /',F6.2,'grad.  =', F8.3,' ',A2,F8.3,' Ohm'/)", int32_t{s},
                      modulus(zc), degrees(argument(zc)), zc.re, signText, std::fabs(zc.im));
   }
 }
@@ -86,7 +87,7 @@ float product(float a, float b) { return static_cast<float>(static_cast<long dou
 // One generalized constant given in polar form, printed with its rectangular
 // parts; the angle is not reduced to (-pi, pi].
 void writePolarConstant(rio::Io& io, std::string_view format, Polar value) {
-  io.write(2, format, value.magnitude, degrees(value.angle), product(value.magnitude, std::cos(value.angle)),
+  io.write(ReportUnit, format, value.magnitude, degrees(value.angle), product(value.magnitude, std::cos(value.angle)),
            product(value.magnitude, std::sin(value.angle)));
 }
 
@@ -96,12 +97,12 @@ void writeGeneralizedConstants(CalculationContext& context) {
   const Complex zc = context.results.characteristicImpedances[1];
   const float a = theta.re;
   const float b = theta.im;
-  io.write(2, "(//'CONSTANTES GENERALIZADAS PARA LA SECUENCIA DIRECTA:'/)");
+  io.write(ReportUnit, "(//'CONSTANTES GENERALIZADAS PARA LA SECUENCIA DIRECTA:'/)");
 
   const Complex coshTheta{product(std::cos(b), std::cosh(a)), product(std::sin(b), std::sinh(a))};
   const float coshModulus = modulus(coshTheta);
   const float coshAngle = argument(coshTheta);
-  io.write(2, "('A = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5/)", coshModulus, degrees(coshAngle),
+  io.write(ReportUnit, "('A = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5/)", coshModulus, degrees(coshAngle),
            coshTheta.re, coshTheta.im);
 
   const Complex sinhTheta{product(std::cos(b), std::sinh(a)), product(std::sin(b), std::cosh(a))};
@@ -125,7 +126,7 @@ float naturalPower(const CalcResults& results, float nominalVoltage) {
 void writeImpulseWaveValues(CalculationContext& context) {
   const LineData& line = context.line;
   const bool english = line.unitSystemName == "INGLES ";
-  context.io.write(2, "( //'PARAMETROS RELACIONADOS CON ONDAS IMPULSIVAS:')");
+  context.io.write(ReportUnit, "( //'PARAMETROS RELACIONADOS CON ONDAS IMPULSIVAS:')");
   const int n = std::clamp<int>(line.conductorCount, 0, MaxConductors);
   for (int k = 1; k <= n; ++k) {
     const float logRatio = std::log(line.imageDistances(k, k) / line.capacitanceDistances(k, k));
@@ -134,7 +135,7 @@ void writeImpulseWaveValues(CalculationContext& context) {
     const float root = std::sqrt(static_cast<float>(200.0L * lk * (1.0L / (18.0L * lk))));
     long double travelTime = static_cast<long double>(root) * line.lineLength;
     if (english) travelTime *= KilometresPerMile;
-    context.io.write(2,
+    context.io.write(ReportUnit,
                      "( /'CONDUCTOR REAL NUMERO ... ... .. ... = ',I9,/ 'IMPEDANCIA DE ONDA IMPULSIVA ... ... = "
                      "',F9.2,' (Ohm)'/ 'TIEMPO DE TRANSITO DE ONDA IMPULSIVA = ',F9.2,' (us)')",
                      int32_t{k}, surgeImpedance, static_cast<float>(travelTime));
@@ -148,7 +149,7 @@ void computeLineConstants(CalculationContext& context) {
   writeCharacteristicImpedances(context);
   writeGeneralizedConstants(context);
   context.results.naturalPower = naturalPower(context.results, context.line.nominalVoltage);
-  context.io.write(2, "( //'POTENCIA NATURAL ... ... ... ... ... = ',F9.2,' (MW)')", context.results.naturalPower);
+  context.io.write(ReportUnit, "( //'POTENCIA NATURAL ... ... ... ... ... = ',F9.2,' (MW)')", context.results.naturalPower);
   writeImpulseWaveValues(context);
 }
 

@@ -3,6 +3,7 @@
 // three sections and the sequence impedances with their per-unit values.
 
 #include "calc/sequence_impedances.h"
+#include "recordio/unit_numbers.h"
 
 #include <cmath>
 
@@ -14,7 +15,6 @@
 namespace torvela {
 namespace {
 
-constexpr int ReportUnit = 2;
 
 // The 3x3 block of w whose first element is (row, column).
 ComplexMatrix3 block(const ComplexMatrix8& w, int row, int column) {
@@ -57,7 +57,7 @@ void storePerUnitValues(const ComplexMatrix3& z012, float baseImpedance, CalcRes
 void printPhaseImpedances(CalculationContext& context, const ComplexMatrix3& zabcTotal) {
   report::signPass(context.report, zabcTotal);
   report::buildComplex3Formats(context.io, context.report, report::Complex3Kind::ZabcTotal);
-  if (context.menuChoice == 3) return;
+  if (context.source == InputSource::Catalogue) return;
   context.io.write(ReportUnit, "(//' MATRIZ DE IMPEDANCIA REDUCIDA', ' DE LOS CONDUCTORES DE FASE, EN (Ohm):'/)");
   report::printComplex3(context.io, context.report, report::Complex3Kind::ZabcTotal);
 }

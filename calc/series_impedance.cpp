@@ -2,6 +2,7 @@
 // conductors with the earth-return terms of Carson's simplified formulas.
 
 #include "calc/series_impedance.h"
+#include "recordio/unit_numbers.h"
 
 #include <cmath>
 
@@ -11,7 +12,6 @@
 namespace torvela {
 namespace {
 
-constexpr int ReportUnit = 2;
 
 struct UnitSystemConstants {
   float resistancePerHertz;
@@ -68,7 +68,7 @@ void computeSeriesImpedance(CalculationContext& context) {
   if (line.conductorCount < 1 || line.conductorCount > MaxConductors) return;
   fillSeriesImpedance(line, results);
   report::buildComplexRowFormats(context.io, context.report, line.conductorCount);
-  if (context.menuChoice == 3) return;
+  if (context.source == InputSource::Catalogue) return;
   context.io.write(ReportUnit,
                    "(///28X,'RESULTADOS DEL CALCULO' //' MATRIZ DE IMPEDANCIA DE LOS CONDUCTORES REALES,',"
                    " ' PARA EL TRAMO 1, EN ( ',A7,'):'/)",

@@ -1,4 +1,5 @@
 #include "driver/driver.h"
+#include "recordio/unit_numbers.h"
 
 #include <string>
 
@@ -10,9 +11,6 @@
 namespace torvela {
 namespace {
 
-constexpr int32_t ChoiceFile = 1;
-constexpr int32_t ChoiceKeyboard = 2;
-constexpr int32_t ChoiceCatalogue = 3;
 constexpr int32_t ChoiceEnd = 9;
 constexpr std::size_t MaxSourceBaseName = 30;
 
@@ -34,27 +32,27 @@ struct BannerTexts {
 };
 
 void pause(rio::Io& io) {
-  io.write(6, "( 18X,'*** Presione cualquier tecla para proseguir ***'$)");
+  io.write(ConsoleOut, "( 18X,'*** Presione cualquier tecla para proseguir ***'$)");
   rio::FixedText<1> answer;
-  io.read(5, "(A1)", answer);
+  io.read(ConsoleIn, "(A1)", answer);
 }
 
 // Choice 1: returns false when the typed name is too long for a source name.
 bool openLineDataFile(Run& run) {
   DriverValues& values = run.driver;
-  run.io.write(6, "(/' INTRODUZCA NOMBRE ARCHIVO FUENTE [.LAT]: '$)");
-  run.io.read(5, "(A80)", values.typedName);
+  run.io.write(ConsoleOut, "(/' INTRODUZCA NOMBRE ARCHIVO FUENTE [.LAT]: '$)");
+  run.io.read(ConsoleIn, "(A80)", values.typedName);
   if (values.typedName.trimmedLength() > MaxSourceBaseName) {
-    run.io.writeFree(6, "ERROR: EL NOMBRE DEL ARCHIVO FUENTE");
-    run.io.writeFree(6, "SUPERA LOS 30 CARACTERES ADMITIDOS");
+    run.io.writeFree(ConsoleOut, "ERROR: EL NOMBRE DEL ARCHIVO FUENTE");
+    run.io.writeFree(ConsoleOut, "SUPERA LOS 30 CARACTERES ADMITIDOS");
     return false;
   }
   values.baseName.assign(values.typedName.view().substr(0, MaxSourceBaseName));
   values.sourceFileName = formFileName(values.baseName.view(), ".LAT");
   values.reportFileName = formFileName(values.baseName.view(), ".SAL");
-  run.io.open(1, values.sourceFileName.view());
-  run.io.open(2, values.reportFileName.view());
-  writeBanner(run.io, 2);
+  run.io.open(LineDataUnit, values.sourceFileName.view());
+  run.io.open(ReportUnit, values.reportFileName.view());
+  writeBanner(run.io, ReportUnit);
   readLineDataFile(run.io, run.line);
   return true;
 }
@@ -62,14 +60,14 @@ bool openLineDataFile(Run& run) {
 // Choices 2 and 3.
 void openReportForDialogue(Run& run) {
   DriverValues& values = run.driver;
-  run.io.write(6, "(/' INTRODUZCA NOMBRE ARCHIVO DESTINO [.SAL]: '$)");
-  run.io.read(5, "(A8)", values.baseName);
-  values.sourceFileName.assign(values.menuChoice == ChoiceKeyboard ? "TECLADO" : "MENU");
+  run.io.write(ConsoleOut, "(/' INTRODUZCA NOMBRE ARCHIVO DESTINO [.SAL]: '$)");
+  run.io.read(ConsoleIn, "(A8)", values.baseName);
+  values.sourceFileName.assign(values.source == InputSource::Keyboard ? "TECLADO" : "MENU");
   values.reportFileName = formFileName(values.baseName.view(), ".SAL");
   values.cardFileName = formFileName(values.baseName.view(), ".PRG");
-  run.io.open(2, values.reportFileName.view());
-  if (values.menuChoice == ChoiceKeyboard) {
-    writeBanner(run.io, 2);
+  run.io.open(ReportUnit, values.reportFileName.view());
+  if (values.source == InputSource::Keyboard) {
+    writeBanner(run.io, ReportUnit);
     keyboardEntry(run.io, run.line);
   } else {
     catalogueEntry(run.io, run.line, run.selection);
@@ -77,11 +75,11 @@ void openReportForDialogue(Run& run) {
 }
 
 void calculate(Run& run) {
-  CalculationContext context{run.io, run.line, run.driver.menuChoice, run.results, run.report};
+  CalculationContext context{run.io, run.line, run.driver.source, run.results, run.report};
   computeSeriesImpedance(context);
   computeSequenceImpedances(context);
   computeCapacitances(context);
-  if (run.driver.menuChoice == ChoiceCatalogue) {
+  if (run.driver.source == InputSource::Catalogue) {
     writeDataCards(context, run.selection, run.driver.cardFileName);
   } else {
     computeLineConstants(context);
@@ -104,25 +102,25 @@ void writeBanner(rio::Io& io, int unit) {
 }
 
 int runDriver(Run& run) {
-  writeBanner(run.io, 6);
+  writeBanner(run.io, ConsoleOut);
   pause(run.io);
   for (;;) {
     DriverValues& values = run.driver;
     run.line.dataErrorFlag = 0.0f;
-    run.io.write(6, MenuFormat);
-    run.io.readFree(5, values.menuChoice);
+    run.io.write(ConsoleOut, MenuFormat);
+    run.io.readFree(ConsoleIn, values.menuChoice);
     if (values.menuChoice == ChoiceEnd) return 0;
-    if (values.menuChoice == ChoiceFile) {
+    if (values.menuChoice < 1 || values.menuChoice > 3) continue;  // no source chosen: show the menu again
+    values.source = static_cast<InputSource>(values.menuChoice);
+    if (values.source == InputSource::File) {
       if (!openLineDataFile(run)) return 1;
-    } else if (values.menuChoice == ChoiceKeyboard || values.menuChoice == ChoiceCatalogue) {
-      openReportForDialogue(run);
     } else {
-      continue;  // no source chosen: show the menu again
+      openReportForDialogue(run);
     }
-    run.io.write(6, "(/' ARCHIVO FUENTE = ',A34)", values.sourceFileName);
-    run.io.write(6, "(' ARCHIVO SALIDA = ',A34)", values.reportFileName);
+    run.io.write(ConsoleOut, "(/' ARCHIVO FUENTE = ',A34)", values.sourceFileName);
+    run.io.write(ConsoleOut, "(' ARCHIVO SALIDA = ',A34)", values.reportFileName);
     if (run.line.dataErrorFlag != DataErrorMark) calculate(run);
-    run.io.close(2);
+    run.io.close(ReportUnit);
   }
 }
 

@@ -17,6 +17,7 @@ using FileName = rio::FixedText<34>;
 // The driver's values; they keep their contents from one menu cycle to the next.
 struct DriverValues {
   int32_t menuChoice = 0;
+  InputSource source = InputSource::File;  // of the last cycle that chose one
   rio::FixedText<80> typedName{};
   rio::FixedText<30> baseName{};
   FileName sourceFileName{};

@@ -3,6 +3,7 @@
 // sag for the phases and another for the ground wires.
 
 #include <array>
+#include "recordio/unit_numbers.h"
 
 #include "linedata/conductor_catalogue.h"
 #include "linedata/geometry.h"
@@ -21,32 +22,32 @@ struct ConductorGroupValues {
 };
 
 void writeIntroduction(rio::Io& io) {
-  io.write(6,
+  io.write(ConsoleOut,
            "(//' Ud. HA SELECCIONADO EL INGRESO DE DATOS DESDE' ' UN MENU PRECARGADO.'/"
            "' RESPONDA A LAS SIGUIENTES SOLICITUDES:')");
-  io.write(2, "(78('-'))");
-  io.write(2, "( 'CASO:')");
+  io.write(ReportUnit, "(78('-'))");
+  io.write(ReportUnit, "( 'CASO:')");
 }
 
 void readCaseTexts(rio::Io& io) {
   rio::FixedText<78> owner;
   rio::FixedText<78> identification;
-  io.write(6, "(/' PROPIETARIO DE LA LINEA: '$)");
-  io.read(5, "(A78)", owner);
-  io.write(2, "(A78)", owner);
-  io.write(6, "(/' IDENTIFICACION DE LA LINEA: '$)");
-  io.read(5, "(A78)", identification);
-  io.write(2, "(A78)", identification);
-  io.write(2, "(78('-'))");
+  io.write(ConsoleOut, "(/' PROPIETARIO DE LA LINEA: '$)");
+  io.read(ConsoleIn, "(A78)", owner);
+  io.write(ReportUnit, "(A78)", owner);
+  io.write(ConsoleOut, "(/' IDENTIFICACION DE LA LINEA: '$)");
+  io.read(ConsoleIn, "(A78)", identification);
+  io.write(ReportUnit, "(A78)", identification);
+  io.write(ReportUnit, "(78('-'))");
 }
 
 void readBusNames(rio::Io& io, CatalogueSelection& selection) {
-  io.write(6,
+  io.write(ConsoleOut,
            "(/' PARA LOS PROGRAMAS DE FLUJOS DE POTENCIA Y' ' DE CORTOCIRCUITO DE LA Q.M.R:'/ 26X'<------>'/ "
            "' NOMBRE DE BARRA INICIAL: '$)");
-  io.read(5, "(A8)", selection.startBusName);
-  io.write(6, "(/24X'<------>'/ ' NOMBRE DE BARRA FINAL: '$)");
-  io.read(5, "(A8)", selection.endBusName);
+  io.read(ConsoleIn, "(A8)", selection.startBusName);
+  io.write(ConsoleOut, "(/24X'<------>'/ ' NOMBRE DE BARRA FINAL: '$)");
+  io.read(ConsoleIn, "(A8)", selection.endBusName);
 }
 
 void reportCountError(rio::Io& io) {
@@ -56,8 +57,8 @@ void reportCountError(rio::Io& io) {
 // One circuit (3) or two (6); 0 stands for one circuit.
 void readPhaseCount(rio::Io& io, LineData& line) {
   for (;;) {
-    io.write(6, "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)");
-    io.readFree(5, line.phaseConductorCount);
+    io.write(ConsoleOut, "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)");
+    io.readFree(ConsoleIn, line.phaseConductorCount);
     if (line.phaseConductorCount == 0) line.phaseConductorCount = SinglePhaseCircuit;
     if (line.phaseConductorCount == SinglePhaseCircuit || line.phaseConductorCount == DoubleCircuit) return;
     reportCountError(io);
@@ -67,8 +68,8 @@ void readPhaseCount(rio::Io& io, LineData& line) {
 // The ground wires fill the slots left above the phase conductors.
 void readGroundWireCount(rio::Io& io, LineData& line) {
   for (;;) {
-    io.write(6, "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)");
-    io.readFree(5, line.groundWireCount);
+    io.write(ConsoleOut, "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)");
+    io.readFree(ConsoleIn, line.groundWireCount);
     if (line.groundWireCount >= 0 && line.groundWireCount <= MaxConductors - line.phaseConductorCount) return;
     reportCountError(io);
   }
@@ -77,8 +78,8 @@ void readGroundWireCount(rio::Io& io, LineData& line) {
 // A code outside the table is never used: the operator is asked again.
 void readCatalogueCode(rio::Io& io, int32_t& code) {
   for (;;) {
-    io.write(6, "(12X, '-------------------------------------------------------' /12X'INTRODUZCA CODIGO ?: '$)");
-    io.readFree(5, code);
+    io.write(ConsoleOut, "(12X, '-------------------------------------------------------' /12X'INTRODUZCA CODIGO ?: '$)");
+    io.readFree(ConsoleIn, code);
     if (ConductorCatalogue::isValidCode(code)) return;
     reportDataError(io, "ERROR DATOS CODIGO DE CATALOGO");
   }
@@ -87,11 +88,11 @@ void readCatalogueCode(rio::Io& io, int32_t& code) {
 // The material menu and the code. A material outside 1..5 lists nothing and
 // keeps the current material name; the code need not belong to the material.
 void chooseConductorType(rio::Io& io, CatalogueSelection& selection, int32_t& code) {
-  io.write(6,
+  io.write(ConsoleOut,
            "( 43X,'│'/ 43X,'│'/ / 28X,'1. ALUMINIO CON ALMA DE ACERO'/ 28X,'2. ALEACION DE ALUMINIO'/ "
            "28X,'3. ALEACION DE ALUMINIO CON ALMA DE ACERO'/ 28X,'4. COBRE'/ 28X,'5. ACERO GALVANIZADO'/ "
            "28X,'│'/ 28X,'│'/ / 14X,'SU OPCION ES: '$)");
-  io.readFree(5, selection.materialAnswer);
+  io.readFree(ConsoleIn, selection.materialAnswer);
   if (ConductorCatalogue::isValidMaterial(selection.materialAnswer)) {
     selection.materialName.assign(ConductorCatalogue::material(selection.materialAnswer).materialName);
     ConductorCatalogue::listMaterial(io, selection.materialAnswer);
@@ -106,10 +107,10 @@ void readGroupPositions(rio::Io& io, CatalogueSelection& selection, ConductorGro
   const UnitLabels& units = MetricUnits;
   for (int number = 1; number <= count; ++number) {
     const auto k = static_cast<std::size_t>(first + number - 1);
-    io.write(6, "(/ ' POSICION HORIZONTAL CONDUCTOR #',I1,' (en',A3,$'): ')", number, units.positionUnitLabel);
-    io.readFree(5, selection.horizontalPositions[k]);
-    io.write(6, "(2X' POSICION VERTICAL CONDUCTOR #',I1,' (en',A3,$'): ')", number, units.positionUnitLabel);
-    io.readFree(5, selection.verticalPositions[k]);
+    io.write(ConsoleOut, "(/ ' POSICION HORIZONTAL CONDUCTOR #',I1,' (en',A3,$'): ')", number, units.positionUnitLabel);
+    io.readFree(ConsoleIn, selection.horizontalPositions[k]);
+    io.write(ConsoleOut, "(2X' POSICION VERTICAL CONDUCTOR #',I1,' (en',A3,$'): ')", number, units.positionUnitLabel);
+    io.readFree(ConsoleIn, selection.verticalPositions[k]);
     group.sag[k] = sag;
     group.materialName[k] = selection.materialName;
   }
@@ -117,54 +118,54 @@ void readGroupPositions(rio::Io& io, CatalogueSelection& selection, ConductorGro
 
 void readPhaseConductors(rio::Io& io, LineData& line, CatalogueSelection& selection, ConductorGroupValues& group) {
   readPhaseCount(io, line);
-  io.write(6, "(//'    SELECCIONE TIPO DE CONDUCTOR DE FASE ──┐')");
+  io.write(ConsoleOut, "(//'    SELECCIONE TIPO DE CONDUCTOR DE FASE ──┐')");
   chooseConductorType(io, selection, selection.phaseConductorCode);
-  io.write(6, "(/' PARA LOS CONDUCTORES DE FASE:'/ ' ----------------------------'/ ' FLECHA (en',A3,$'): ')",
+  io.write(ConsoleOut, "(/' PARA LOS CONDUCTORES DE FASE:'/ ' ----------------------------'/ ' FLECHA (en',A3,$'): ')",
            MetricUnits.positionUnitLabel);
-  io.readFree(5, selection.phaseSag);
+  io.readFree(ConsoleIn, selection.phaseSag);
   readGroupPositions(io, selection, group, 0, line.phaseConductorCount, selection.phaseSag);
 }
 
 void readGroundWires(rio::Io& io, LineData& line, CatalogueSelection& selection, ConductorGroupValues& group) {
   readGroundWireCount(io, line);
   if (line.groundWireCount == 0) return;
-  io.write(6, "(//'  SELECCIONE TIPO DE CONDUCTOR DE GUARDA ──┐')");
+  io.write(ConsoleOut, "(//'  SELECCIONE TIPO DE CONDUCTOR DE GUARDA ──┐')");
   chooseConductorType(io, selection, selection.groundWireCode);
-  io.write(6, "(/' PARA LOS CONDUCTOR(ES) DE GUARDA:'/ ' --------------------------------'/ ' FLECHA (en',A3,$'): ')",
+  io.write(ConsoleOut, "(/' PARA LOS CONDUCTOR(ES) DE GUARDA:'/ ' --------------------------------'/ ' FLECHA (en',A3,$'): ')",
            MetricUnits.positionUnitLabel);
-  io.readFree(5, selection.groundWireSag);
+  io.readFree(ConsoleIn, selection.groundWireSag);
   readGroupPositions(io, selection, group, line.phaseConductorCount, line.groundWireCount, selection.groundWireSag);
 }
 
 void readTranspositionFactors(rio::Io& io, LineData& line) {
   rio::FixedText<1> transposed;
-  io.write(6, "(/'    ¿ESTA LA LINEA TRANSPUESTA (S/N)?: '$)");
-  io.read(5, "(A1)", transposed);
+  io.write(ConsoleOut, "(/'    ¿ESTA LA LINEA TRANSPUESTA (S/N)?: '$)");
+  io.read(ConsoleIn, "(A1)", transposed);
   auto& factors = line.transpositionFactors;
   if (transposed == "N" || transposed == "n") {
-    io.write(6, "('  FACTORES DE TRANSPOSICION F1, F2 Y F3: '$)");
-    io.readFree(5, factors[0], factors[1], factors[2]);
+    io.write(ConsoleOut, "('  FACTORES DE TRANSPOSICION F1, F2 Y F3: '$)");
+    io.readFree(ConsoleIn, factors[0], factors[1], factors[2]);
   }
   applyTranspositionDefault(io, line);
 }
 
 void readLineValues(rio::Io& io, LineData& line) {
-  io.write(6, "(/28X' DATOS DE LA LINEA:' /28X' -----------------')");
-  io.write(6, "(' LONGITUD TOTAL DE LA LINEA (en',A5,$'): ')", MetricUnits.lengthUnitLabel);
-  io.readFree(5, line.lineLength);
+  io.write(ConsoleOut, "(/28X' DATOS DE LA LINEA:' /28X' -----------------')");
+  io.write(ConsoleOut, "(' LONGITUD TOTAL DE LA LINEA (en',A5,$'): ')", MetricUnits.lengthUnitLabel);
+  io.readFree(ConsoleIn, line.lineLength);
   readTranspositionFactors(io, line);
-  io.write(6, "(18X' FRECUENCIA (en HZ): '$)");
-  io.readFree(5, line.frequency);
-  io.write(6, "(/13X' TENSION NOMINAL (en kV): '$)");
-  io.readFree(5, line.nominalVoltage);
-  io.write(6, "(/1X' RESISTIVIDAD DEL TERRENO (en Ohm.m): '$)");
-  io.readFree(5, line.earthResistivity);
+  io.write(ConsoleOut, "(18X' FRECUENCIA (en HZ): '$)");
+  io.readFree(ConsoleIn, line.frequency);
+  io.write(ConsoleOut, "(/13X' TENSION NOMINAL (en kV): '$)");
+  io.readFree(ConsoleIn, line.nominalVoltage);
+  io.write(ConsoleOut, "(/1X' RESISTIVIDAD DEL TERRENO (en Ohm.m): '$)");
+  io.readFree(ConsoleIn, line.earthResistivity);
   applyDialogueDefaults(line);
 }
 
 void writeConductorHeading(rio::Io& io) {
   const UnitLabels& units = MetricUnits;
-  io.write(2,
+  io.write(ReportUnit,
            "(/21X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'/ / 21X,'CORRIENTE RESISTENCIA DIAMETRO   RMG',6X,"
            "'POSICION',5X, 'FLECHA  CANT.  DIST.'/ 'NRO MATERIAL SECCION ADMISIBLE  A LA C.A.  EXTERIOR',9X, "
            "'HORIZ. VERTICAL',8X,'P/FASE E/SUBC'/ 16X'mm2'5X'(A)'4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'1X "
@@ -205,7 +206,7 @@ void placeConductors(rio::Io& io, LineData& line, const CatalogueSelection& sele
     // Only D, g and R follow the conductor before: the sag is the group's.
     applyZeroRule(conductor, previous);
     conductor.sag = group.sag[index];
-    io.write(2, "(I2,3X,A7,2X,A7,F8.2,2F11.4,F8.4,F7.3,F9.3,F7.3,3X,I2,F9.3)", conductor.phaseCode,
+    io.write(ReportUnit, "(I2,3X,A7,2X,A7,F8.2,2F11.4,F8.4,F7.3,F9.3,F7.3,3X,I2,F9.3)", conductor.phaseCode,
              group.materialName[index], type.nominalSection, static_cast<float>(type.maximumCurrent),
              conductor.resistance, conductor.outerDiameter, conductor.gmr, conductor.x, conductor.y, conductor.sag,
              conductor.subconductors, conductor.spacing);
@@ -218,13 +219,13 @@ void placeConductors(rio::Io& io, LineData& line, const CatalogueSelection& sele
 
 void writeLineValues(rio::Io& io, const LineData& line) {
   const auto& factors = line.transpositionFactors;
-  io.write(2,
+  io.write(ReportUnit,
            "(//30X'DATOS DE LA LINEA'// 4X'TENSION' 3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
            "'   FRECUENCIA'/ 5X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/4X,F7.3,5X,F8.3,3X,"
            "3F10.3,F11.2)",
            MetricUnits.lengthUnitLabel, line.nominalVoltage, line.lineLength, factors[0], factors[1], factors[2],
            line.frequency);
-  io.write(2, "(//24X'RESISTIVIDAD DEL TERRENO ( Ω.m )',/ 33X,F8.1)", line.earthResistivity);
+  io.write(ReportUnit, "(//24X'RESISTIVIDAD DEL TERRENO ( Ω.m )',/ 33X,F8.1)", line.earthResistivity);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "linedata/conductor_catalogue.h"
+#include "recordio/unit_numbers.h"
 
 #include <array>
 
@@ -113,11 +114,11 @@ const ConductorMaterial& ConductorCatalogue::material(int32_t material) {
 
 void ConductorCatalogue::listMaterial(rio::Io& io, int32_t materialNumber) {
   const ConductorMaterial& group = material(materialNumber);
-  io.write(6, group.listingTitle);
-  io.write(6, ListingHeading);
+  io.write(ConsoleOut, group.listingTitle);
+  io.write(ConsoleOut, ListingHeading);
   for (int32_t code = group.firstCode; code <= group.lastCode; ++code) {
     const ConductorType& type = row(code);
-    io.write(6, ListingLine, code, type.nominalSection, type.maximumCurrent, type.outerDiameter, type.resistance20C);
+    io.write(ConsoleOut, ListingLine, code, type.nominalSection, type.maximumCurrent, type.outerDiameter, type.resistance20C);
   }
 }
 

@@ -2,6 +2,7 @@
 // the report on unit 2.
 
 #include <array>
+#include "recordio/unit_numbers.h"
 
 #include "linedata/geometry.h"
 #include "linedata/input_paths.h"
@@ -53,23 +54,23 @@ void refuseCase(rio::Io& io, LineData& line, const char* message) {
 
 void skipRecord(rio::Io& io) {
   rio::FixedText<80> heading;
-  io.read(1, "(A80)", heading);
+  io.read(LineDataUnit, "(A80)", heading);
 }
 
 void echoCaseTexts(rio::Io& io) {
-  io.write(2, "(78('-'))");
-  io.write(2, "( 'CASO:')");
+  io.write(ReportUnit, "(78('-'))");
+  io.write(ReportUnit, "( 'CASO:')");
   rio::FixedText<80> owner;
   rio::FixedText<80> identification;
-  io.read(1, "(A80)", owner);
-  io.read(1, "(A80)", identification);
-  io.write(2, "(A80)", owner);
-  io.write(2, "(A80)", identification);
-  io.write(2, "(78('-'))");
+  io.read(LineDataUnit, "(A80)", owner);
+  io.read(LineDataUnit, "(A80)", identification);
+  io.write(ReportUnit, "(A80)", owner);
+  io.write(ReportUnit, "(A80)", identification);
+  io.write(ReportUnit, "(78('-'))");
 }
 
 void writeConductorHeading(rio::Io& io, const UnitLabels& units) {
-  io.write(2,
+  io.write(ReportUnit,
            "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG        "
            "POSICION     FLECHA' '   CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR          HORIZ.  "
            "VERTICAL' '          POR FASE  E/SUBCOND'/ 4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'2X'(',A3,')'"
@@ -82,7 +83,7 @@ ConductorRecord readConductor(rio::Io& io) {
   float code = 0.0f;
   float subconductors = 0.0f;
   ConductorRecord conductor;
-  io.read(1, "(F2.0,6F8.3,F2.0,F8.3)", code, conductor.resistance, conductor.outerDiameter, conductor.gmr,
+  io.read(LineDataUnit, "(F2.0,6F8.3,F2.0,F8.3)", code, conductor.resistance, conductor.outerDiameter, conductor.gmr,
           conductor.x, conductor.y, conductor.sag, subconductors, conductor.spacing);
   conductor.phaseCode = truncateToInt(code);
   conductor.subconductors = truncateToInt(subconductors);
@@ -90,7 +91,7 @@ ConductorRecord readConductor(rio::Io& io) {
 }
 
 void echoConductor(rio::Io& io, const ConductorRecord& c) {
-  io.write(2, "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)", c.phaseCode, c.resistance, c.outerDiameter,
+  io.write(ReportUnit, "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)", c.phaseCode, c.resistance, c.outerDiameter,
            c.gmr, c.x, c.y, c.sag, c.subconductors, c.spacing);
 }
 
@@ -124,22 +125,22 @@ void applyFileDefaults(LineData& line) {
 void readLineRecords(rio::Io& io, LineData& line) {
   auto& factors = line.transpositionFactors;
   skipRecord(io);
-  io.read(1, "(7F8.3)", line.lineLength, factors[0], factors[1], factors[2], line.frequency, line.nominalVoltage,
+  io.read(LineDataUnit, "(7F8.3)", line.lineLength, factors[0], factors[1], factors[2], line.frequency, line.nominalVoltage,
           line.baseMva);
   applyFileDefaults(line);
   skipRecord(io);
-  io.read(1, "(F8.0)", line.earthResistivity);
+  io.read(LineDataUnit, "(F8.0)", line.earthResistivity);
 }
 
 void echoLineRecords(rio::Io& io, const LineData& line, const UnitLabels& units) {
   const auto& factors = line.transpositionFactors;
-  io.write(2,
+  io.write(ReportUnit,
            "(//30X'DATOS DE LA LINEA'// 2X'TENSION' 1X'LONGITUD TOTAL  --FACTORES DE TRANSPOSICION--', "
            "'  FRECUENCIA  POTENCIA'/ 3X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3     (HZ)' "
            "6X'[MVA]'/2X,F7.3,5X,F8.3,3X,3F10.3,F10.2,3X,F7.1)",
            units.lengthUnitLabel, line.nominalVoltage, line.lineLength, factors[0], factors[1], factors[2],
            line.frequency, line.baseMva);
-  io.write(2, "(//24X'RESISTIVIDAD DEL TERRENO (Ohm.m)',/ 33X,F8.1)", line.earthResistivity);
+  io.write(ReportUnit, "(//24X'RESISTIVIDAD DEL TERRENO (Ohm.m)',/ 33X,F8.1)", line.earthResistivity);
 }
 
 // Everything after the units record; returns early, with the case refused,
@@ -147,7 +148,7 @@ void echoLineRecords(rio::Io& io, const LineData& line, const UnitLabels& units)
 void readCase(rio::Io& io, LineData& line, const UnitLabels& units) {
   float count = 0.0f;
   skipRecord(io);
-  io.read(1, "(F2.0)", count);
+  io.read(LineDataUnit, "(F2.0)", count);
   const int32_t conductorCount = truncateToInt(count);
   if (conductorCount < 1 || conductorCount > MaxConductors) {
     refuseCase(io, line, "ERROR DATOS CANTIDAD DE CONDUCTORES");
@@ -169,8 +170,8 @@ void readCase(rio::Io& io, LineData& line, const UnitLabels& units) {
 void readLineDataFile(rio::Io& io, LineData& line) {
   echoCaseTexts(io);
   skipRecord(io);
-  io.read(1, "(A7)", line.unitSystemName);
-  io.write(2, "(/'SISTEMA DE UNIDADES: ',A7)", line.unitSystemName);
+  io.read(LineDataUnit, "(A7)", line.unitSystemName);
+  io.write(ReportUnit, "(/'SISTEMA DE UNIDADES: ',A7)", line.unitSystemName);
   const UnitLabels* units = unitLabelsFor(line.unitSystemName);
   if (units == nullptr) {
     refuseCase(io, line, "ERROR DATOS SISTEMA DE UNIDADES");
@@ -178,7 +179,7 @@ void readLineDataFile(rio::Io& io, LineData& line) {
     line.resistanceUnit = units->resistanceUnit;
     readCase(io, line, *units);
   }
-  io.close(1);
+  io.close(LineDataUnit);
 }
 
 }  // namespace torvela

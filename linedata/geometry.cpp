@@ -1,4 +1,5 @@
 #include "linedata/geometry.h"
+#include "recordio/unit_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,8 +133,8 @@ void applyDistanceStep(rio::Io& io, LineData& line) {
 }
 
 void reportDataError(rio::Io& io, const char* message) {
-  io.writeFree(6);
-  io.writeFree(6, message);
+  io.writeFree(ConsoleOut);
+  io.writeFree(ConsoleOut, message);
 }
 
 void computeBaseImpedance(LineData& line) {
@@ -145,7 +146,7 @@ void applyTranspositionDefault(rio::Io& io, LineData& line) {
   auto& factors = line.transpositionFactors;
   if (factors[0] == 0.0f && factors[1] == 0.0f && factors[2] == 0.0f) {
     factors.fill(DialogueTranspositionFactor);
-    io.writeFree(6);
+    io.writeFree(ConsoleOut);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "linedata/geometry.h"
 #include "linedata/input_paths.h"
+#include "recordio/unit_numbers.h"
 
 namespace torvela {
 
@@ -14,38 +15,38 @@ struct ConductorCounts {
 };
 
 void askCaseTexts(rio::Io& io) {
-  io.write(6,
+  io.write(ConsoleOut,
            "(//' UD. HA SELECCIONADO EL INGRESO DE DATOS DESDE' ' EL TECLADO.'/' RESPONDA A LAS SIGUIENTES "
            "SOLICITUDES:')");
-  io.write(6, "(//' PARA DOCUMENTAR LA LINEA TRATADA,', /' PROPIETARIO DE LA LINEA: '$)");
+  io.write(ConsoleOut, "(//' PARA DOCUMENTAR LA LINEA TRATADA,', /' PROPIETARIO DE LA LINEA: '$)");
   rio::FixedText<80> owner;
-  io.read(5, "(A80)", owner);
-  io.write(2, "(78('-'))");
-  io.write(2, "( 'CASO:')");
-  io.write(2, "(A80)", owner);
-  io.write(6, "(' IDENTIFICACION DE LA LINEA: '$)");
+  io.read(ConsoleIn, "(A80)", owner);
+  io.write(ReportUnit, "(78('-'))");
+  io.write(ReportUnit, "( 'CASO:')");
+  io.write(ReportUnit, "(A80)", owner);
+  io.write(ConsoleOut, "(' IDENTIFICACION DE LA LINEA: '$)");
   rio::FixedText<80> identification;
-  io.read(5, "(A80)", identification);
-  io.write(2, "(A80)", identification);
-  io.write(2, "(78('-'))");
+  io.read(ConsoleIn, "(A80)", identification);
+  io.write(ReportUnit, "(A80)", identification);
+  io.write(ReportUnit, "(78('-'))");
 }
 
 // Any answer other than 1 selects the metric system.
 const UnitLabels& askUnitSystem(rio::Io& io, LineData& line) {
-  io.write(6,
+  io.write(ConsoleOut,
            "(//6X,'SELECCIONE SISTEMA DE UNIDADES ─────────┐'/ 46X,'│'/ 46X,'│'// 40X,'1. INGLES'/ 40X,'2. "
            "METRICO'/ 40X,'│'/ 40X,'│'// 26X,'SU OPCION ES: '$)");
   int32_t answer = 0;
-  io.readFree(5, answer);
+  io.readFree(ConsoleIn, answer);
   const UnitLabels& units = answer == 1 ? EnglishUnits : MetricUnits;
   line.unitSystemName.assign(answer == 1 ? "INGLES " : "METRICO");
   line.resistanceUnit = units.resistanceUnit;
-  io.write(2, "(/'SISTEMA DE UNIDADES: ',A7)", line.unitSystemName);
+  io.write(ReportUnit, "(/'SISTEMA DE UNIDADES: ',A7)", line.unitSystemName);
   return units;
 }
 
 void writeConductorHeading(rio::Io& io, const UnitLabels& units) {
-  io.write(2,
+  io.write(ReportUnit,
            "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG       "
            "POSICION      FLECHA' '  CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR         HORIZ.  "
            "VERTICAL' '          POR FASE  E/SUBCOND'/ 5X'( ',A7,')'2X'(',A4,')'2X'(',A4' )'1X'(',A3,')' "
@@ -63,10 +64,10 @@ bool isCalculable(const ConductorCounts& counts) {
 ConductorCounts askConductorCounts(rio::Io& io) {
   ConductorCounts counts;
   for (;;) {
-    io.write(6, "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)");
-    io.readFree(5, counts.phases);
-    io.write(6, "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)");
-    io.readFree(5, counts.groundWires);
+    io.write(ConsoleOut, "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)");
+    io.readFree(ConsoleIn, counts.phases);
+    io.write(ConsoleOut, "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)");
+    io.readFree(ConsoleIn, counts.groundWires);
     if (isCalculable(counts)) return counts;
     reportDataError(io, "ERROR DATOS CANTIDAD DE CONDUCTORES");
   }
@@ -76,31 +77,31 @@ ConductorCounts askConductorCounts(rio::Io& io) {
 // conductor's value, which an empty (null) answer keeps.
 ConductorRecord askConductor(rio::Io& io, const UnitLabels& units, const ConductorRecord& previous) {
   ConductorRecord c = previous;
-  io.write(6, "(22X' RESISTENCIA (en ',A7,$'): ')", units.resistanceUnit);
-  io.readFree(5, c.resistance);
-  io.write(6, "(29X' DIAMETRO (en ',A3,$'): ')", units.diameterUnitLabel);
-  io.readFree(5, c.outerDiameter);
-  io.write(6, "(15X' RADIO MEDIO GEOMETRICO (en',A4,$'): ')", units.gmrUnitLabel);
-  io.readFree(5, c.gmr);
-  io.write(6, "(18X' POSICION HORIZONTAL (en ',A3,$'): ')", units.positionUnitLabel);
-  io.readFree(5, c.x);
-  io.write(6, "(20X' POSICION VERTICAL (en ',A3,$'): ')", units.positionUnitLabel);
-  io.readFree(5, c.y);
-  io.write(6, "(31X' FLECHA (en ',A3,$'): ')", units.positionUnitLabel);
-  io.readFree(5, c.sag);
-  io.write(6, "(21X' NUMERO DE SUB-CONDUCTORES: '$)");
+  io.write(ConsoleOut, "(22X' RESISTENCIA (en ',A7,$'): ')", units.resistanceUnit);
+  io.readFree(ConsoleIn, c.resistance);
+  io.write(ConsoleOut, "(29X' DIAMETRO (en ',A3,$'): ')", units.diameterUnitLabel);
+  io.readFree(ConsoleIn, c.outerDiameter);
+  io.write(ConsoleOut, "(15X' RADIO MEDIO GEOMETRICO (en',A4,$'): ')", units.gmrUnitLabel);
+  io.readFree(ConsoleIn, c.gmr);
+  io.write(ConsoleOut, "(18X' POSICION HORIZONTAL (en ',A3,$'): ')", units.positionUnitLabel);
+  io.readFree(ConsoleIn, c.x);
+  io.write(ConsoleOut, "(20X' POSICION VERTICAL (en ',A3,$'): ')", units.positionUnitLabel);
+  io.readFree(ConsoleIn, c.y);
+  io.write(ConsoleOut, "(31X' FLECHA (en ',A3,$'): ')", units.positionUnitLabel);
+  io.readFree(ConsoleIn, c.sag);
+  io.write(ConsoleOut, "(21X' NUMERO DE SUB-CONDUCTORES: '$)");
   float subconductors = static_cast<float>(previous.subconductors);
-  io.readFree(5, subconductors);
+  io.readFree(ConsoleIn, subconductors);
   c.subconductors = truncateToInt(subconductors);
   if (c.subconductors > 1) {
-    io.write(6, "(7X' DISTANCIA ENTRE SUBCONDUCTORES (en ',A3,$'): '$)", units.spacingUnitLabel);
-    io.readFree(5, c.spacing);
+    io.write(ConsoleOut, "(7X' DISTANCIA ENTRE SUBCONDUCTORES (en ',A3,$'): '$)", units.spacingUnitLabel);
+    io.readFree(ConsoleIn, c.spacing);
   }
   return c;
 }
 
 void echoConductor(rio::Io& io, const ConductorRecord& c) {
-  io.write(2, "(I2,F11.4,F10.4,F8.4,F8.3,F10.3,F8.3,4X,I2,6X,F6.3)", c.phaseCode, c.resistance, c.outerDiameter,
+  io.write(ReportUnit, "(I2,F11.4,F10.4,F8.4,F8.3,F10.3,F8.3,4X,I2,6X,F6.3)", c.phaseCode, c.resistance, c.outerDiameter,
            c.gmr, c.x, c.y, c.sag, c.subconductors, c.spacing);
 }
 
@@ -112,11 +113,11 @@ void askConductors(rio::Io& io, LineData& line, const UnitLabels& units, const C
     int slot = 0;
     int32_t code = 0;
     if (k <= counts.phases) {
-      io.write(6, "(/20X' DATOS DEL CONDUCTOR DE FASE Nº',I2 /20X' ────────────────────────────────')", k);
+      io.write(ConsoleOut, "(/20X' DATOS DEL CONDUCTOR DE FASE Nº',I2 /20X' ────────────────────────────────')", k);
       code = k;
       slot = k;
     } else {
-      io.write(6, "(/20X' DATOS DEL CONDUCTOR DE GUARDA Nº',I2 /20X' ──────────────────────────────────')",
+      io.write(ConsoleOut, "(/20X' DATOS DEL CONDUCTOR DE GUARDA Nº',I2 /20X' ──────────────────────────────────')",
                k - counts.phases);
       slot = placeGroundWire(line);
     }
@@ -135,35 +136,35 @@ bool isNo(const rio::FixedText<1>& answer) { return answer.bytes[0] == 'N' || an
 
 void askLineData(rio::Io& io, LineData& line, const UnitLabels& units) {
   auto& factors = line.transpositionFactors;
-  io.write(6, "(/28X' DATOS DE LA LINEA:' /28X' ─────────────────')");
-  io.write(6, "(14X' LONGITUD TOTAL DE LA LINEA (en ',A5,$'): ')", units.lengthUnitLabel);
-  io.readFree(5, line.lineLength);
-  io.write(6, "(/18X' ¿ESTA LA LINEA TRANSPUESTA (S/N)?: '$)");
+  io.write(ConsoleOut, "(/28X' DATOS DE LA LINEA:' /28X' ─────────────────')");
+  io.write(ConsoleOut, "(14X' LONGITUD TOTAL DE LA LINEA (en ',A5,$'): ')", units.lengthUnitLabel);
+  io.readFree(ConsoleIn, line.lineLength);
+  io.write(ConsoleOut, "(/18X' ¿ESTA LA LINEA TRANSPUESTA (S/N)?: '$)");
   rio::FixedText<1> transposed;
-  io.read(5, "(A1)", transposed);
+  io.read(ConsoleIn, "(A1)", transposed);
   if (isNo(transposed)) {
-    io.write(6, "(13X'  FACTORES DE TRANSPOSICION F1, F2 Y F3: '$)");
-    io.readFree(5, factors[0], factors[1], factors[2]);
+    io.write(ConsoleOut, "(13X'  FACTORES DE TRANSPOSICION F1, F2 Y F3: '$)");
+    io.readFree(ConsoleIn, factors[0], factors[1], factors[2]);
   }
   applyTranspositionDefault(io, line);
-  io.write(6, "(/33X' FRECUENCIA (en HZ): '$)");
-  io.readFree(5, line.frequency);
-  io.write(6, "(/28X' TENSION NOMINAL (en kV): '$)");
-  io.readFree(5, line.nominalVoltage);
-  io.write(6, "(/18X' RESISTIVIDAD DEL TERRENO (en Ohm.m): '$)");
-  io.readFree(5, line.earthResistivity);
+  io.write(ConsoleOut, "(/33X' FRECUENCIA (en HZ): '$)");
+  io.readFree(ConsoleIn, line.frequency);
+  io.write(ConsoleOut, "(/28X' TENSION NOMINAL (en kV): '$)");
+  io.readFree(ConsoleIn, line.nominalVoltage);
+  io.write(ConsoleOut, "(/18X' RESISTIVIDAD DEL TERRENO (en Ohm.m): '$)");
+  io.readFree(ConsoleIn, line.earthResistivity);
   applyDialogueDefaults(line);
 }
 
 void echoLineData(rio::Io& io, const LineData& line, const UnitLabels& units) {
   const auto& factors = line.transpositionFactors;
-  io.write(2,
+  io.write(ReportUnit,
            "(//30X'DATOS DE LA LINEA'// 4X'TENSION'3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
            "'   FRECUENCIA'/ 4X' (kV)'8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/ "
            "4X,F7.3,5X,F8.3,3X,3F10.3,F11.2)",
            units.lengthUnitLabel, line.nominalVoltage, line.lineLength, factors[0], factors[1], factors[2],
            line.frequency);
-  io.write(2, "(//24X'RESISTIVIDAD DEL TERRENO ( Ohm.m )',/ 33X,F8.1)", line.earthResistivity);
+  io.write(ReportUnit, "(//24X'RESISTIVIDAD DEL TERRENO ( Ohm.m )',/ 33X,F8.1)", line.earthResistivity);
 }
 
 }  // namespace

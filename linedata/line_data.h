@@ -8,6 +8,9 @@
 
 namespace torvela {
 
+// Where the line of a menu cycle comes from: the menu choice that picked it.
+enum class InputSource : int32_t { File = 1, Keyboard = 2, Catalogue = 3 };
+
 inline constexpr int MaxConductors = 8;
 inline constexpr float DataErrorMark = 999.0f;
 

@@ -7,6 +7,7 @@
 #include "recordio/edit_output.h"
 #include "recordio/format.h"
 #include "recordio/units.h"
+#include "recordio/unit_numbers.h"
 
 namespace rio {
 
@@ -359,7 +360,7 @@ void Io::close(At unit) {
 }
 
 void Io::closeAll(std::source_location where) {
-  guarded(state_->units, 6, where, [&] { state_->units.closeAll(); });
+  guarded(state_->units, ConsoleOut, where, [&] { state_->units.closeAll(); });
 }
 
 bool Io::isConnected(int unit) const { return state_->units.find(unit) != nullptr; }

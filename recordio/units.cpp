@@ -1,4 +1,5 @@
 #include "recordio/units.h"
+#include "recordio/unit_numbers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -210,8 +211,8 @@ bool Connection::nextRecord() {
 }
 
 UnitTable::UnitTable(ConsoleStreams console) {
-  units_.try_emplace(5, console.inputFd, "stdin", true, false, false);
-  units_.try_emplace(6, console.outputFd, "stdout", false, true, false);
+  units_.try_emplace(ConsoleIn, console.inputFd, "stdin", true, false, false);
+  units_.try_emplace(ConsoleOut, console.outputFd, "stdout", false, true, false);
 }
 
 UnitTable::~UnitTable() {

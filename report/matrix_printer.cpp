@@ -3,6 +3,7 @@
 // they stand; the 3 x 3 formats are fixed texts stored the same way.
 
 #include "report/matrix_printer.h"
+#include "recordio/unit_numbers.h"
 
 #include <cmath>
 #include <span>
@@ -13,7 +14,6 @@
 namespace torvela::report {
 namespace {
 
-constexpr int ReportUnit = 2;
 constexpr int MaxOrder = 8;
 
 bool validOrder(int n) { return n >= 1 && n <= MaxOrder; }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "recordio/unit_numbers.h"
 
 #include <cmath>
 #include <complex>
@@ -146,16 +147,16 @@ struct CapacitanceRun {
   std::string report;
 };
 
-CapacitanceRun runCapacitances(const LineData& line, int32_t menuChoice, CalcResults constants = metricConstants()) {
+CapacitanceRun runCapacitances(const LineData& line, InputSource source, CalcResults constants = metricConstants()) {
   testing::ScriptedConsole console("");
   rio::Io& io = console.io();
-  io.open(2, "REPORT.SAL");
+  io.open(ReportUnit, "REPORT.SAL");
   report::ReportState state;
   report::buildRealRowFormats(io, state, line.conductorCount);
   CapacitanceRun run{std::move(constants), {}};
-  CalculationContext context{io, line, menuChoice, run.results, state};
+  CalculationContext context{io, line, source, run.results, state};
   computeCapacitances(context);
-  io.close(2);
+  io.close(ReportUnit);
   run.report = console.file("REPORT.SAL");
   return run;
 }
@@ -167,7 +168,7 @@ const std::array<float, 3> equalFactors{0.333f, 0.333f, 0.334f};
 
 TEST(Capacitances, SingleCircuitOf185AlAcIsNearNineNanofaradPerKm) {
   const LineData line = lineOf(flatSingleCircuit, 3, equalFactors, 100.0f);
-  const CapacitanceRun run = runCapacitances(line, 1);
+  const CapacitanceRun run = runCapacitances(line, InputSource::File);
   const Reference ref = referenceFor(line, 17.975);
 
   const double positive = run.results.C012(2, 2).re;
@@ -201,7 +202,7 @@ class CapacitanceReduction : public ::testing::TestWithParam<ReductionCase> {};
 TEST_P(CapacitanceReduction, MatchesTheInverseOfThePotentialMatrix) {
   const ReductionCase& c = GetParam();
   const LineData line = lineOf(c.conductors, c.phaseCount, c.factors, c.length);
-  const CapacitanceRun run = runCapacitances(line, 1);
+  const CapacitanceRun run = runCapacitances(line, InputSource::File);
   const Reference ref = referenceFor(line, 17.975);
   const double scale = std::fabs(ref.total[0][0]);
   for (int i = 0; i < 3; ++i) {
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Capacitances, FullReportHasEverySectionInOrder) {
   const LineData line = lineOf(triangleWithGroundWire, 3, equalFactors, 100.0f);
-  const std::string report = runCapacitances(line, 1).report;
+  const std::string report = runCapacitances(line, InputSource::File).report;
   const std::vector<std::string> headers{
       "\r\n\r\nMATRIZ DE LOS COEFICIENTES DE MAXWELL DE LOS CONDUCTORES REALES, EN EL TRAMO1, EN (  km/uF ):\r\n\r\n",
       "\r\n\r\nMATRIZ DE LAS CAPACITANCIAS DE LOS CONDUCTORES REALES, EN EL TRAMO1, EN (  nF/km ):\r\n\r\n",
@@ -265,7 +266,7 @@ TEST(Capacitances, FullReportHasEverySectionInOrder) {
 
 TEST(Capacitances, EnglishHeadersCarryTheMileLabels) {
   const LineData line = lineOf(flatSingleCircuit, 3, equalFactors, 25.0f);
-  const std::string report = runCapacitances(line, 2, englishConstants()).report;
+  const std::string report = runCapacitances(line, InputSource::Keyboard, englishConstants()).report;
   EXPECT_NE(report.find("EN EL TRAMO1, EN (milla/uF):\r\n"), std::string::npos);
   EXPECT_NE(report.find("EN EL TRAMO1, EN (nF/milla):\r\n"), std::string::npos);
   EXPECT_NE(report.find("CONDUCTORES DE FASE, EN (nF/milla):\r\n"), std::string::npos);
@@ -275,8 +276,8 @@ TEST(Capacitances, EnglishHeadersCarryTheMileLabels) {
 // susceptances and their per-unit values, exactly as the full report ends.
 TEST(Capacitances, CatalogueSourceKeepsOnlyTheSequenceSusceptances) {
   const LineData line = lineOf(triangleWithGroundWire, 3, equalFactors, 12.5f);
-  const CapacitanceRun full = runCapacitances(line, 1);
-  const CapacitanceRun shortened = runCapacitances(line, 3);
+  const CapacitanceRun full = runCapacitances(line, InputSource::File);
+  const CapacitanceRun shortened = runCapacitances(line, InputSource::Catalogue);
 
   const std::string tailStart = "\r\n\r\nMATRIZ DE SUCEPTANCIAS DE SECUENCIA, EN (uS):";
   EXPECT_EQ(shortened.report.rfind(tailStart, 0), 0u);
@@ -299,13 +300,13 @@ TEST(Capacitances, DegenerateDataNeitherCrashesNorLeavesTheMatrices) {
   tooMany.phaseConductorCount = 9;
   CalcResults constants = metricConstants();
   constants.Z012(1, 1) = {123.0f, -456.0f};  // stored right after the work matrix
-  const CapacitanceRun clamped = runCapacitances(tooMany, 3, constants);
+  const CapacitanceRun clamped = runCapacitances(tooMany, InputSource::Catalogue, constants);
   EXPECT_EQ(clamped.results.Z012(1, 1).re, 123.0f);
   EXPECT_EQ(clamped.results.Z012(1, 1).im, -456.0f);
 
   LineData degenerate = lineOf(flatSingleCircuit, 3, equalFactors, 10.0f);
   degenerate.capacitanceDistances(1, 1) = degenerate.imageDistances(1, 1);
-  const CapacitanceRun run = runCapacitances(degenerate, 1);
+  const CapacitanceRun run = runCapacitances(degenerate, InputSource::File);
   EXPECT_TRUE(std::isnan(run.results.C012(2, 2).re));
   EXPECT_NE(run.report.find("NaN"), std::string::npos);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "recordio/unit_numbers.h"
 
 #include <string>
 #include <vector>
@@ -35,9 +36,9 @@ struct CardFixture {
   // Runs the card writer and returns the lines of the card file.
   std::vector<std::string> cards() {
     testing::ScriptedConsole console("");
-    CalculationContext context{console.io(), line, 3, results, report};
+    CalculationContext context{console.io(), line, InputSource::Catalogue, results, report};
     writeDataCards(context, selection, rio::FixedText<34>("LINEA.PRG"));
-    EXPECT_FALSE(console.io().isConnected(4));
+    EXPECT_FALSE(console.io().isConnected(CardUnit));
     EXPECT_EQ(console.console(), "");
     const std::string bytes = console.file("LINEA.PRG");
     EXPECT_TRUE(bytes.ends_with("\r\n")) << "the last card record ends with CR LF";

@@ -27,10 +27,10 @@ std::vector<std::string> workedRunReport(const std::string& caseAndFile) {
   return splitRecords(bytes);
 }
 
-std::vector<std::string> impedanceSections(const LineData& line, int32_t menuChoice, CalcResults& results,
+std::vector<std::string> impedanceSections(const LineData& line, InputSource source, CalcResults& results,
                                            report::ReportState& state) {
   return captureRecords([&](rio::Io& io) {
-    CalculationContext context{io, line, menuChoice, results, state};
+    CalculationContext context{io, line, source, results, state};
     computeSeriesImpedance(context);
     computeSequenceImpedances(context);
   });
@@ -84,7 +84,7 @@ LineShape catalogueLine() {
 struct WorkedRun {
   const char* name;
   LineShape (*shape)();
-  int32_t menuChoice;
+  InputSource source;
   const char* report;  // case folder and report file of the worked run
 };
 
@@ -96,7 +96,7 @@ TEST_P(ImpedanceReport, MatchesTheWorkedRun) {
   const WorkedRun& run = GetParam();
   CalcResults results;
   report::ReportState state;
-  const std::vector<std::string> records = impedanceSections(makeLine(run.shape()), run.menuChoice, results, state);
+  const std::vector<std::string> records = impedanceSections(makeLine(run.shape()), run.source, results, state);
   const std::vector<std::string> report = workedRunReport(run.report);
   ASSERT_GT(records.size(), 10u);
   ASSERT_FALSE(report.empty()) << run.report;
@@ -106,18 +106,18 @@ TEST_P(ImpedanceReport, MatchesTheWorkedRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calc, ImpedanceReport,
-    ::testing::Values(WorkedRun{"metric_bundles_two_ground_wires", metricBundleLine, 1,
+    ::testing::Values(WorkedRun{"metric_bundles_two_ground_wires", metricBundleLine, InputSource::File,
                                 "golden_file_metric_bundle2_g2/expected/SURESTE.SAL"},
-                      WorkedRun{"english_not_transposed", englishLine, 2,
+                      WorkedRun{"english_not_transposed", englishLine, InputSource::Keyboard,
                                 "golden_kbd_english_g1_not_transposed/expected/TECL1.SAL"},
-                      WorkedRun{"catalogue_shortened", catalogueLine, 3, "golden_cat_33kv_11_68/expected/CAT2.SAL"}),
+                      WorkedRun{"catalogue_shortened", catalogueLine, InputSource::Catalogue, "golden_cat_33kv_11_68/expected/CAT2.SAL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImpedanceReport, LeavesTheResultsForTheLaterSteps) {
   CalcResults results;
   report::ReportState state;
   const LineData line = makeLine(catalogueLine());
-  impedanceSections(line, 3, results, state);
+  impedanceSections(line, InputSource::Catalogue, results, state);
   // Per-unit values of the worked run: 0.42588 + j1.66725 and 0.13677 + j0.37958.
   EXPECT_NEAR(results.r0PerUnit, 0.42588f, 6e-6f);
   EXPECT_NEAR(results.x0PerUnit, 1.66725f, 6e-6f);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "recordio/unit_numbers.h"
 
 #include <cmath>
 #include <complex>
@@ -49,11 +50,11 @@ LineData lineWith(const std::vector<std::pair<float, float>>& imageAndRadius, fl
 std::string runLineConstants(const LineData& line, CalcResults& results) {
   testing::ScriptedConsole console("");
   rio::Io& io = console.io();
-  io.open(2, "REPORT.SAL");
+  io.open(ReportUnit, "REPORT.SAL");
   report::ReportState state;
-  CalculationContext context{io, line, 1, results, state};
+  CalculationContext context{io, line, InputSource::File, results, state};
   computeLineConstants(context);
-  io.close(2);
+  io.close(ReportUnit);
   return console.file("REPORT.SAL");
 }
 

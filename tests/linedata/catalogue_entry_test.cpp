@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "recordio/unit_numbers.h"
 
 #include <string>
 
@@ -23,7 +24,7 @@ struct CatalogueRun {
 
   void run(const std::string& script) {
     testing::ScriptedConsole scripted(script);
-    scripted.io().open(2, "CAT.SAL");
+    scripted.io().open(ReportUnit, "CAT.SAL");
     catalogueEntry(scripted.io(), line, selection);
     console = scripted.console();
     report = scripted.file("CAT.SAL");

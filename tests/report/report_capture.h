@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "recordio/io.h"
+#include "recordio/unit_numbers.h"
 
 namespace torvela::testing {
 
@@ -26,9 +27,9 @@ inline std::string captureReport(const std::function<void(rio::Io&)>& body) {
   const std::string name = temporaryReportName();
   {
     rio::Io io;
-    io.open(2, name);
+    io.open(ReportUnit, name);
     body(io);
-    io.close(2);
+    io.close(ReportUnit);
   }
   std::ifstream in(name, std::ios::binary);
   std::stringstream bytes;
