@@ -125,7 +125,7 @@ float naturalPower(const CalcResults& results, float nominalVoltage) {
 
 void writeImpulseWaveValues(CalculationContext& context) {
   const LineData& line = context.line;
-  const bool english = line.unitSystemName == "INGLES ";
+  const bool english = line.unitSystem == UnitSystem::English;
   context.io.write(ReportUnit, "( //'PARAMETROS RELACIONADOS CON ONDAS IMPULSIVAS:')");
   const int n = std::clamp<int>(line.conductorCount, 0, MaxConductors);
   for (int k = 1; k <= n; ++k) {

@@ -37,14 +37,8 @@ void applyUnitSystem(const UnitSystemConstants& k, const LineData& line, CalcRes
 
 }  // namespace
 
-// A name that is neither system leaves the other constants as they were:
-// every input path stores one of the two names.
 void selectUnitSystem(const LineData& line, CalcResults& results) {
-  if (line.unitSystemName == rio::FixedText<7>("INGLES ")) {
-    applyUnitSystem(EnglishConstants, line, results);
-  } else if (line.unitSystemName == rio::FixedText<7>("METRICO")) {
-    applyUnitSystem(MetricConstants, line, results);
-  }
+  applyUnitSystem(line.unitSystem == UnitSystem::English ? EnglishConstants : MetricConstants, line, results);
   results.AngularFrequency = static_cast<float>(static_cast<long double>(6.283185f) * line.frequency);
 }
 

@@ -8,7 +8,6 @@
 namespace torvela {
 
 // Sets the units-system constants from the line's units system and frequency.
-// A name that is neither "INGLES " nor "METRICO" sets AngularFrequency only.
 void selectUnitSystem(const LineData& line, CalcResults& results);
 
 // Zabcvw of the conductorCount real conductors into the leading block of
