@@ -137,9 +137,8 @@ void readPhaseConductors(rio::Io& io, LineData& line, CatalogueSelection& select
   readPhaseCount(io, line);
   io.write(ConsoleOut, "(//'    SELECCIONE TIPO DE CONDUCTOR DE FASE ──┐')");
   chooseConductorType(io, selection, selection.phaseConductorCode);
-  io.write(ConsoleOut, "(/' PARA LOS CONDUCTORES DE FASE:'/ ' ----------------------------'/ ' FLECHA (en',A3,$'): ')",
-           metricUnits().positionUnitLabel);
-  io.readFree(ConsoleIn, selection.phaseSag);
+  askValue(io, "(/' PARA LOS CONDUCTORES DE FASE:'/ ' ----------------------------'/ ' FLECHA (en',A3,$'): ')",
+           metricUnits().positionUnitLabel, selection.phaseSag);
   readGroupPositions(io, selection, group, 0, line.phaseConductorCount, selection.phaseSag);
 }
 
@@ -148,9 +147,8 @@ void readGroundWires(rio::Io& io, LineData& line, CatalogueSelection& selection,
   if (line.groundWireCount == 0) return;
   io.write(ConsoleOut, "(//'  SELECCIONE TIPO DE CONDUCTOR DE GUARDA ──┐')");
   chooseConductorType(io, selection, selection.groundWireCode);
-  io.write(ConsoleOut, "(/' PARA LOS CONDUCTOR(ES) DE GUARDA:'/ ' --------------------------------'/ ' FLECHA (en',A3,$'): ')",
-           metricUnits().positionUnitLabel);
-  io.readFree(ConsoleIn, selection.groundWireSag);
+  askValue(io, "(/' PARA LOS CONDUCTOR(ES) DE GUARDA:'/ ' --------------------------------'/ ' FLECHA (en',A3,$'): ')",
+           metricUnits().positionUnitLabel, selection.groundWireSag);
   readGroupPositions(io, selection, group, line.phaseConductorCount, line.groundWireCount, selection.groundWireSag);
 }
 

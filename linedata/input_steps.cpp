@@ -64,8 +64,7 @@ void reportCountError(rio::Io& io) { reportDataError(io, "ERROR DATOS CANTIDAD D
 
 void askLineValues(rio::Io& io, LineData& line, const LineQuestions& questions) {
   io.write(ConsoleOut, questions.heading);
-  io.write(ConsoleOut, questions.length, unitLabels(line.unitSystem).lengthUnitLabel);
-  io.readFree(ConsoleIn, line.lineLength);
+  askValue(io, questions.length, unitLabels(line.unitSystem).lengthUnitLabel, line.lineLength);
   askTransposition(io, line, questions);
   io.write(ConsoleOut, questions.frequency);
   io.readFree(ConsoleIn, line.frequency);

@@ -49,6 +49,14 @@ struct LineDataEcho {
 
 void echoLineData(rio::Io& io, const LineDataEcho& echo, const LineData& line);
 
+// Asks one real on the console under a prompt that shows its unit; an answer
+// without a value keeps `value`.
+template <std::size_t N>
+void askValue(rio::Io& io, const char* prompt, const rio::FixedText<N>& unitLabel, float& value) {
+  io.write(ConsoleOut, prompt, unitLabel);
+  io.readFree(ConsoleIn, value);
+}
+
 // The count questions of the two dialogues.
 inline constexpr const char* PhaseCountQuestion = "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)";
 inline constexpr const char* GroundWireCountQuestion = "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)";

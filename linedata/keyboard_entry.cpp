@@ -87,25 +87,18 @@ ConductorCounts askConductorCounts(rio::Io& io) {
 // conductor's value, which an empty (null) answer keeps.
 ConductorRecord askConductor(rio::Io& io, const UnitLabels& units, const ConductorRecord& previous) {
   ConductorRecord c = previous;
-  io.write(ConsoleOut, "(22X' RESISTENCIA (en ',A7,$'): ')", units.resistanceUnit);
-  io.readFree(ConsoleIn, c.resistance);
-  io.write(ConsoleOut, "(29X' DIAMETRO (en ',A3,$'): ')", units.diameterUnitLabel);
-  io.readFree(ConsoleIn, c.outerDiameter);
-  io.write(ConsoleOut, "(15X' RADIO MEDIO GEOMETRICO (en',A4,$'): ')", units.gmrUnitLabel);
-  io.readFree(ConsoleIn, c.gmr);
-  io.write(ConsoleOut, "(18X' POSICION HORIZONTAL (en ',A3,$'): ')", units.positionUnitLabel);
-  io.readFree(ConsoleIn, c.x);
-  io.write(ConsoleOut, "(20X' POSICION VERTICAL (en ',A3,$'): ')", units.positionUnitLabel);
-  io.readFree(ConsoleIn, c.y);
-  io.write(ConsoleOut, "(31X' FLECHA (en ',A3,$'): ')", units.positionUnitLabel);
-  io.readFree(ConsoleIn, c.sag);
+  askValue(io, "(22X' RESISTENCIA (en ',A7,$'): ')", units.resistanceUnit, c.resistance);
+  askValue(io, "(29X' DIAMETRO (en ',A3,$'): ')", units.diameterUnitLabel, c.outerDiameter);
+  askValue(io, "(15X' RADIO MEDIO GEOMETRICO (en',A4,$'): ')", units.gmrUnitLabel, c.gmr);
+  askValue(io, "(18X' POSICION HORIZONTAL (en ',A3,$'): ')", units.positionUnitLabel, c.x);
+  askValue(io, "(20X' POSICION VERTICAL (en ',A3,$'): ')", units.positionUnitLabel, c.y);
+  askValue(io, "(31X' FLECHA (en ',A3,$'): ')", units.positionUnitLabel, c.sag);
   io.write(ConsoleOut, "(21X' NUMERO DE SUB-CONDUCTORES: '$)");
   float subconductors = static_cast<float>(previous.subconductors);
   io.readFree(ConsoleIn, subconductors);
   c.subconductors = truncateToInt(subconductors);
   if (c.subconductors > 1) {
-    io.write(ConsoleOut, "(7X' DISTANCIA ENTRE SUBCONDUCTORES (en ',A3,$'): '$)", units.spacingUnitLabel);
-    io.readFree(ConsoleIn, c.spacing);
+    askValue(io, "(7X' DISTANCIA ENTRE SUBCONDUCTORES (en ',A3,$'): '$)", units.spacingUnitLabel, c.spacing);
   }
   return c;
 }
