@@ -1,11 +1,13 @@
 #pragma once
 
 // Lines filled by hand as the input paths would fill them: per slot the
-// resistance, equivalent GMR and position; distances between slots.
+// resistance, equivalent GMR, radius and position; the three distance
+// matrices.
 
 #include <cmath>
 #include <vector>
 
+#include "calc/float_math.h"
 #include "linedata/line_data.h"
 
 namespace torvela::testing {
@@ -15,6 +17,7 @@ struct SlotConductor {
   float gmr;         // equivalent GMR of the bundle (m or ft)
   float x;
   float height;
+  float radius = 0.0f;  // equivalent radius; 0: that of a solid conductor of this GMR
 };
 
 struct LineShape {
@@ -33,10 +36,10 @@ struct LineShape {
 // `spacing` apart.
 inline float bundleGmr(float gmr, int n, float spacing) {
   if (n <= 1) return gmr;
-  const float radius = spacing / (2.0f * std::sin(3.141592f / static_cast<float>(n)));
-  const float power = static_cast<float>(std::pow(static_cast<double>(radius), static_cast<double>(n - 1)));
+  const float radius = spacing / (2.0f * fmath::sin(3.141592f / static_cast<float>(n)));
+  const float power = fmath::pow(radius, static_cast<float>(n - 1));
   const float base = static_cast<float>(static_cast<long double>(n) * gmr * power);
-  return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(1.0f / static_cast<float>(n))));
+  return fmath::pow(base, 1.0f / static_cast<float>(n));
 }
 
 inline LineData makeLine(const LineShape& shape) {
@@ -49,6 +52,8 @@ inline LineData makeLine(const LineShape& shape) {
     const SlotConductor& c = shape.slots[k - 1];
     line.resistance[k - 1] = c.resistance;
     line.inductanceDistances(k, k) = c.gmr;
+    line.capacitanceDistances(k, k) = c.radius > 0.0f ? c.radius : c.gmr / 0.7788f;
+    line.imageDistances(k, k) = 2.0f * c.height;
     line.slotX[k - 1] = c.x;
     line.slotHeight[k - 1] = c.height;
   }
@@ -58,6 +63,9 @@ inline LineData makeLine(const LineShape& shape) {
       const float dx = line.slotX[j - 1] - line.slotX[i - 1];
       const long double dh = static_cast<long double>(line.slotHeight[j - 1]) - line.slotHeight[i - 1];
       line.inductanceDistances(j, i) = static_cast<float>(std::sqrt(static_cast<long double>(dx) * dx + dh * dh));
+      line.capacitanceDistances(j, i) = line.inductanceDistances(j, i);
+      const long double image = static_cast<long double>(line.slotHeight[j - 1]) + line.slotHeight[i - 1];
+      line.imageDistances(j, i) = static_cast<float>(std::sqrt(static_cast<long double>(dx) * dx + image * image));
     }
   }
   line.lineLength = shape.length;
