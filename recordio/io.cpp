@@ -309,6 +309,8 @@ void guarded(UnitTable& units, int unit, const std::source_location& where, Body
              std::string_view fallbackName = {}) {
   try {
     body();
+  } catch (const CloseFailure& failure) {
+    throw RuntimeError(where, failure.unit(), failure.fileName(), failure.what());
   } catch (const IoFailure& failure) {
     std::string name = connectionName(units, unit);
     throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.what());
