@@ -48,6 +48,15 @@ OpenedFile openWithFallbacks(OpenCall openAs) {
 
 std::string describeError(int error) { return std::strerror(error); }
 
+void writeAllOrGiveUp(int fd, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const long written = writeSome(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 #ifdef _WIN32
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rio::platform {
 
@@ -59,6 +60,8 @@ long writeSome(int fd, const char* bytes, std::size_t size);
 bool cutFile(int fd, int64_t length);
 bool seekTo(int fd, int64_t offset);
 bool closeFile(int fd);
+// Writes all of `bytes` where a failure can no longer be told to anyone.
+void writeAllOrGiveUp(int fd, std::string_view bytes) noexcept;
 
 // The system's own description of an error code.
 std::string describeError(int error);
