@@ -312,10 +312,10 @@ void guarded(UnitTable& units, int unit, const std::source_location& where, Body
   try {
     body();
   } catch (const CloseFailure& failure) {
-    throw RuntimeError(where, failure.unit(), failure.fileName(), failure.what());
+    throw RuntimeError(where, failure.unit(), failure.fileName(), failure.cause());
   } catch (const IoFailure& failure) {
     std::string name = connectionName(units, unit);
-    throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.what());
+    throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.cause());
   } catch (const FormatError& failure) {
     std::string name = connectionName(units, unit);
     throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.what());

@@ -157,6 +157,10 @@ void Connection::cutOldRest() {
 }
 
 void Connection::flush() {
+  if (!writable_) {  // a statement that tried has failed already
+    outRecord_.clear();
+    return;
+  }
   if (!outRecord_.empty()) leaveRecordOpen();
   if (!outBuffer_.empty()) {
     writeOut(outBuffer_);
@@ -170,12 +174,12 @@ void Connection::close() {
   try {
     flush();
   } catch (const IoFailure& error) {
-    failure = error.what();
+    failure = error.cause();
   }
   try {
     cutOldRest();
   } catch (const IoFailure& error) {
-    if (failure.empty()) failure = error.what();
+    if (failure.empty()) failure = error.cause();
   }
   if (ownsFd_ && !platform::closeFile(fd_) && failure.empty()) failure = systemCause(errno);
   const int unit = unit_;
@@ -231,16 +235,15 @@ bool Connection::nextRecord() {
       inPosition_ = 0;
       return true;
     }
-    const std::size_t consumed = scan - inStart_;
-    if (!fillInput()) {
-      if (scan < inEnd_) continue;  // the CR at the very end is a terminator
-      if (inEnd_ == inStart_) return false;
-      inRecord_.assign(inBuffer_.data() + inStart_, inEnd_ - inStart_);
-      inStart_ = inEnd_;
-      inPosition_ = 0;
-      return true;
-    }
-    scan = inStart_ + consumed;
+    const std::size_t scanned = scan - inStart_;
+    const bool filled = fillInput();  // may move the unread bytes to the front
+    scan = inStart_ + scanned;
+    if (filled || scan < inEnd_) continue;  // a CR at the very end is a terminator
+    if (inEnd_ == inStart_) return false;
+    inRecord_.assign(inBuffer_.data() + inStart_, inEnd_ - inStart_);
+    inStart_ = inEnd_;
+    inPosition_ = 0;
+    return true;
   }
 }
 
@@ -288,7 +291,8 @@ Connection& UnitTable::get(int unit) {
 // existing file changes nothing in it.
 void UnitTable::open(int unit, std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  const std::string path(name);
+  std::string& path = path_;
+  path.assign(name);
   if (path.size() >= MaxPathLength) throw IoFailure(systemCause(ENAMETOOLONG));
 
   const platform::OpenedFile opened = platform::openUnknownStatus(path);
@@ -321,7 +325,7 @@ void UnitTable::close(int unit) {
   try {
     connection->flush();
   } catch (const IoFailure& failure) {
-    throw CloseFailure(unit, connection->name(), failure.what());
+    throw CloseFailure(unit, connection->name(), failure.cause());
   }
 }
 

@@ -18,7 +18,12 @@ namespace rio {
 // A failure of the file layer or of a record; the statement adds its place.
 class IoFailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit IoFailure(const std::string& cause) : std::runtime_error(cause), cause_(cause) {}
+  // The whole text, even where a name in it holds a NUL byte.
+  const std::string& cause() const { return cause_; }
+
+ private:
+  std::string cause_;
 };
 
 // A failure while a unit was closed: the unit has left the table by then, so
@@ -143,6 +148,7 @@ class UnitTable {
   void attachConsole(int unit, int fd, std::string_view name, platform::Access access);
 
   std::vector<std::unique_ptr<Connection>> slots_;
+  std::string path_;  // of the open under way; kept to spare an allocation per open
 };
 
 }  // namespace rio
