@@ -1,18 +1,17 @@
 #include "recordio/platform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include "recordio/cp437.h"
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -20,6 +19,25 @@
 
 namespace rio::platform {
 namespace {
+
+// Descriptors stay with this process; on Windows bytes pass untranslated.
+#ifdef _WIN32
+constexpr int OwnFlags = O_BINARY | O_NOINHERIT;
+#else
+constexpr int OwnFlags = O_CLOEXEC;
+#endif
+
+int openFlags(Access access) {
+  switch (access) {
+    case Access::ReadOnly:
+      return OwnFlags | O_RDONLY;
+    case Access::WriteOnly:
+      return OwnFlags | O_WRONLY | O_CREAT;
+    case Access::ReadWrite:
+      break;
+  }
+  return OwnFlags | O_RDWR | O_CREAT;
+}
 
 bool isPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -66,19 +84,6 @@ std::wstring widePath(const std::string& path) {
   wide.reserve(path.size());
   for (const char byte : path) wide.push_back(static_cast<wchar_t>(unicodeOfCp437(static_cast<unsigned char>(byte))));
   return wide;
-}
-
-int openFlags(Access access) {
-  const int common = _O_BINARY | _O_NOINHERIT;
-  switch (access) {
-    case Access::ReadOnly:
-      return common | _O_RDONLY;
-    case Access::WriteOnly:
-      return common | _O_WRONLY | _O_CREAT;
-    case Access::ReadWrite:
-      break;
-  }
-  return common | _O_RDWR | _O_CREAT;
 }
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
@@ -155,18 +160,6 @@ bool closeFile(int fd) { return _close(fd) == 0; }
 #else
 
 namespace {
-
-int openFlags(Access access) {
-  switch (access) {
-    case Access::ReadOnly:
-      return O_RDONLY | O_CLOEXEC;
-    case Access::WriteOnly:
-      return O_WRONLY | O_CREAT | O_CLOEXEC;
-    case Access::ReadWrite:
-      break;
-  }
-  return O_RDWR | O_CREAT | O_CLOEXEC;
-}
 
 // Where even the null device is missing, the root folder holds the place:
 // reading or writing it fails as well.

@@ -178,15 +178,6 @@ TEST_F(Units, LargeReportIsWrittenWhole) {
 
 // --- Rewriting an existing file: the old content is replaced, never mixed in ---
 
-TEST_F(Units, RewrittenReportHoldsNothingOfItsOldContent) {
-  writeFile(path("R.SAL"), "old content that is much longer than the new one\r\n");
-  ConsoleCapture console;
-  console.io().open(2, path("R.SAL") + "      ");  // trailing blanks of the field
-  console.io().write(2, "('NEW')");
-  console.io().close(2);
-  EXPECT_EQ(fileContent(path("R.SAL")), "NEW\r\n");
-}
-
 TEST_F(Units, OldFileStaysWholeUntilTheFirstBytesReachIt) {
   const std::string old(1000, 'o');
   writeFile(path("R.SAL"), old);
@@ -225,23 +216,6 @@ TEST_F(Units, AfterARuntimeErrorTheFileHoldsOnlyWhatWasWritten) {
   EXPECT_EQ(fileContent(path("R.SAL")), "NEW\r\n");
 }
 
-TEST_F(Units, FileOpenedAndClosedWithoutOutputIsUnchanged) {
-  writeFile(path("R.SAL"), "old\r\n");
-  ConsoleCapture console;
-  console.io().open(2, path("R.SAL"));
-  console.io().close(2);
-  EXPECT_EQ(fileContent(path("R.SAL")), "old\r\n");
-}
-
-TEST_F(Units, OutputStatementThatWritesNothingStillReplacesTheOldContent) {
-  writeFile(path("R.SAL"), "old\r\n");
-  ConsoleCapture console;
-  console.io().open(2, path("R.SAL"));
-  console.io().write(2, "($)");
-  console.io().close(2);
-  EXPECT_EQ(fileContent(path("R.SAL")), "");
-}
-
 TEST_F(Units, OutputAfterInputIsCutWhereTheRecordsReadEnd) {
   writeFile(path("F.DAT"), "A\r\nB\r\nC\r\n");
   ConsoleCapture console;
@@ -252,6 +226,34 @@ TEST_F(Units, OutputAfterInputIsCutWhereTheRecordsReadEnd) {
   console.io().close(3);
   EXPECT_EQ(fileContent(path("F.DAT")), "A\r\nX\r\n");
 }
+
+struct RewriteCase {
+  const char* label;
+  const char* oldContent;
+  std::vector<const char*> formats;  // the output statements between open and close
+  const char* expected;
+};
+
+class Rewriting : public Units, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(Rewriting, FileHoldsWhatTheStatementsWroteAndNothingElse) {
+  const RewriteCase& c = GetParam();
+  writeFile(path("R.SAL"), c.oldContent);
+  ConsoleCapture console;
+  console.io().open(2, path("R.SAL") + "      ");  // trailing blanks of the field
+  for (const char* format : c.formats) console.io().write(2, format);
+  console.io().close(2);
+  EXPECT_EQ(fileContent(path("R.SAL")), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, Rewriting,
+    ::testing::Values(RewriteCase{"LongerOldContent", "old content much longer than the new one\r\n", {"('NEW')"}, "NEW\r\n"},
+                      RewriteCase{"ShorterOldContent", "o", {"('NEW')", "('MORE')"}, "NEW\r\nMORE\r\n"},
+                      RewriteCase{"NoOutputLeavesTheFileUnchanged", "old\r\n", {}, "old\r\n"},
+                      RewriteCase{"OutputOfNoBytesStillReplacesIt", "old\r\n", {"($)"}, ""},
+                      RewriteCase{"RecordLeftOpenIsWrittenAtClose", "old content\r\n", {"(' PROMPT: '$)"}, " PROMPT: "}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // --- Failures at closing: the unit, its file and the system's own cause ---
 
