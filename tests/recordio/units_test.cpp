@@ -298,6 +298,16 @@ TEST(UnitClose, FailingCloseStatementNamesItsUnit) {
   EXPECT_EQ(error.cause(), "No space left on device");
 }
 
+TEST(UnitClose, ReopeningAUnitWhoseFileFailsToCloseIsAnOpenError) {
+  TempFile input;
+  rio::Io io(rio::ConsoleStreams{input.fd(), STDOUT_FILENO});
+  io.open(2, "/dev/full");
+  io.write(2, "('REPORT LINE')");
+  const rio::RuntimeError error = failureOf([&] { io.open(2, "/dev/null"); });
+  EXPECT_EQ(error.cause(), "Error closing file in OPEN statement");
+  EXPECT_EQ(error.unit(), 2);
+}
+
 // --- Records: where one ends ---
 
 struct SplitCase {
