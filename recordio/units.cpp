@@ -118,7 +118,7 @@ void Connection::startWritingAfterInput() {
   const int64_t consumed = bytesRead_ - static_cast<int64_t>(inEnd_ - inStart_);
   if (!platform::seekTo(fd_, consumed)) throw IoFailure(systemCause(errno));
   writePosition_ = consumed;
-  firstFlushPending_ = facts_.regular;
+  firstFlushPending_ = ownsFd_ && facts_.regular;
   inStart_ = inEnd_ = 0;
   bytesRead_ = 0;
   inputEnded_ = false;
