@@ -92,19 +92,13 @@ void Connection::leaveRecordOpen() {
 
 void Connection::finishOutputStatement() {
   outputDone_ = true;
-  if (facts_.terminal && !outBuffer_.empty()) {
-    writeOut(outBuffer_);
-    outBuffer_.clear();
-  }
+  if (facts_.terminal) writeBuffer();
 }
 
 void Connection::hand(std::string_view bytes) {
   if (!writable_) throw IoFailure("Cannot write to file opened for READ");
   if (bytesRead_ != 0) startWritingAfterInput();
-  if (outBuffer_.size() + bytes.size() > StreamBufferSize) {
-    writeOut(outBuffer_);
-    outBuffer_.clear();
-  }
+  if (outBuffer_.size() + bytes.size() > StreamBufferSize) writeBuffer();
   if (bytes.size() > StreamBufferSize) {
     writeOut(bytes);
   } else {
@@ -133,6 +127,7 @@ void Connection::cutTo(int64_t length) {
 // once, to the length it has after them, and only when it was longer. Until
 // then the old file stays whole; it is never cut to nothing ahead of writing.
 void Connection::writeOut(std::string_view bytes) {
+  if (bytes.empty()) return;
   if (firstFlushPending_) {
     firstFlushPending_ = false;
     const int64_t end = writePosition_ + static_cast<int64_t>(bytes.size());
@@ -150,6 +145,18 @@ void Connection::writeOut(std::string_view bytes) {
   if (fileLength_ < writePosition_) fileLength_ = writePosition_;
 }
 
+// What a failed write got out is not written again by a later flush.
+void Connection::writeBuffer() {
+  const int64_t from = writePosition_;
+  try {
+    writeOut(outBuffer_);
+  } catch (const IoFailure&) {
+    outBuffer_.erase(0, static_cast<std::size_t>(writePosition_ - from));
+    throw;
+  }
+  outBuffer_.clear();
+}
+
 // After the output is written out (or failed to be), nothing of an older
 // content may stand behind it.
 void Connection::cutOldRest() {
@@ -162,10 +169,7 @@ void Connection::flush() {
     return;
   }
   if (!outRecord_.empty()) leaveRecordOpen();
-  if (!outBuffer_.empty()) {
-    writeOut(outBuffer_);
-    outBuffer_.clear();
-  }
+  writeBuffer();
 }
 
 void Connection::close() {

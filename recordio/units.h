@@ -92,6 +92,7 @@ class Connection {
 
   void hand(std::string_view bytes);
   void writeOut(std::string_view bytes);
+  void writeBuffer();
   void cutTo(int64_t length);
   void cutOldRest();
   void startWritingAfterInput();

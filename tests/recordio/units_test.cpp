@@ -2,11 +2,13 @@
 
 #ifndef _WIN32  // the fixtures below use POSIX calls
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -214,6 +216,31 @@ TEST_F(Units, AfterARuntimeErrorTheFileHoldsOnlyWhatWasWritten) {
   failureOf([&] { console.io().read(5, "(A1)", answer); });
   console.io().closeAll();
   EXPECT_EQ(fileContent(path("R.SAL")), "NEW\r\n");
+}
+
+// A file size limit makes the writes of the report fail partway, in a child
+// process; the child's status tells whether the failure was reported.
+[[noreturn]] void writeReportUnderSizeLimit(const std::string& name, const std::string& records) {
+  const rlimit limit{10000, 10000};
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+  ConsoleCapture console;
+  try {
+    console.io().open(2, name);
+    for (std::size_t at = 0; at < records.size(); at += 12) console.io().write(2, "(A10)", records.substr(at, 10));
+    console.io().closeAll();
+  } catch (const rio::RuntimeError& error) {
+    std::_Exit(error.unit() == 2 && error.cause() == "File too large" ? 0 : 2);
+  }
+  std::_Exit(1);
+}
+
+TEST_F(Units, WritesThatFailPartwayLeaveOnlyTheBytesWrittenAndNoOldContent) {
+  writeFile(path("R.SAL"), std::string(30000, 'o'));
+  std::string records;
+  for (int i = 0; i < 1000; ++i) records += std::string(10, static_cast<char>('a' + i % 26)) + "\r\n";
+  EXPECT_EXIT(writeReportUnderSizeLimit(path("R.SAL"), records), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(fileContent(path("R.SAL")), records.substr(0, 10000));
 }
 
 TEST_F(Units, OutputAfterInputIsCutWhereTheRecordsReadEnd) {
