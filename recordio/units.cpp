@@ -297,7 +297,8 @@ void UnitTable::open(int unit, std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   std::string& path = path_;
   path.assign(name);
-  if (path.size() >= MaxPathLength) throw IoFailure(systemCause(ENAMETOOLONG));
+  // Our own limit, so the same text on every system.
+  if (path.size() >= MaxPathLength) throw IoFailure("File name too long");
 
   const platform::OpenedFile opened = platform::openUnknownStatus(path);
   if (opened.fd < 0) throw IoFailure(openFailureCause(opened.error, path));
