@@ -14,4 +14,7 @@ std::string toCp437(std::string_view utf8);
 // Appends the conversion of `utf8` to `out` (no allocation beyond `out`).
 void appendCp437(std::string& out, std::string_view utf8);
 
+// The Unicode code point of one code page 437 byte.
+char32_t unicodeOfCp437(unsigned char byte);
+
 }  // namespace rio
