@@ -120,11 +120,13 @@ class LineInput {
 void readLineDataFile(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, Permissions);
   if (fd < 0) fail(name);
+  // Like the program, read only what the records need: a file that does not
+  // fill the buffer has been read whole by the first read.
   char chunk[BufferSize];
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0) fail(name);
-    if (got == 0) break;
+    if (got < static_cast<ssize_t>(sizeof chunk)) break;
   }
   if (::close(fd) != 0) fail(name);
 }
