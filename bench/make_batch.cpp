@@ -184,8 +184,15 @@ std::string conductorRecord(const Line& line, const Placement& slot, bool firstO
   return record;
 }
 
+// Line data of a plausible line: the length goes with the voltage, and the
+// base power is mostly the usual one; a few values still overflow their
+// fields in the report, as they do in real batches.
 std::string lineDataRecord(Generator& random, bool english) {
-  const double lengthKm = random.grid(1.0, 400.0, 0.5);
+  const double voltages[] = {0, 33, 66, 132, 138, 220, 230, 345, 400, 500};
+  const double voltage = voltages[random.between(0, 9)];
+  const double nominal = voltage == 0 ? 132 : voltage;
+  const double longest = nominal < 100 ? 60.0 : nominal < 300 ? 250.0 : 400.0;
+  const double lengthKm = random.grid(1.0, longest, 0.5);
   std::string record = field(english ? lengthKm / 1.609 : lengthKm, 2);
   if (random.chance(50)) {
     record += std::string(24, ' ');  // equal transposition
@@ -197,11 +204,9 @@ std::string lineDataRecord(Generator& random, bool english) {
   const int frequencies[] = {0, 50, 60};
   const int frequency = frequencies[random.between(0, 2)];
   record += frequency == 0 ? std::string(8, ' ') : field(frequency, 1);
-  const double voltages[] = {0, 33, 66, 132, 138, 220, 230, 345, 400, 500};
-  const double voltage = voltages[random.between(0, 9)];
   record += voltage == 0 ? std::string(8, ' ') : field(voltage, 1);
-  const double powers[] = {0, 10, 100, 100, 1000};
-  const double power = powers[random.between(0, 4)];
+  const double powers[] = {0, 0, 100, 100, 100, 50, 200, 250, 500, 1000};
+  const double power = random.chance(95) ? powers[random.between(0, 8)] : powers[9];
   if (power != 0) record += field(power, 1);
   return record;
 }

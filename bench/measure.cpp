@@ -5,7 +5,8 @@
 //   torvela_measure [-C dir] [-i stdin] [-o stdout] [-n runs] -- program args...
 //
 // The standard input and output are opened before changing to the directory.
-// Prints one line: "cpu_us=<sum over the runs> maxrss_kb=<largest> status=<last>".
+// Prints one line: "cpu_us=<user + system> maxrss_kb=<largest> status=<last>
+// sys_us=<system>", the times summed over the runs.
 // The peak memory of a child includes what its parent held when it forked,
 // so this program is linked statically and keeps almost nothing in memory.
 
@@ -87,6 +88,7 @@ long microseconds(const timeval& time) { return time.tv_sec * 1000000L + time.tv
 int main(int argc, char** argv) {
   const Options options = parseOptions(argc, argv);
   long cpu = 0;
+  long system = 0;
   long maxrss = 0;
   int status = 0;
   for (long run = 0; run < options.runs; ++run) {
@@ -103,9 +105,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     cpu += microseconds(usage.ru_utime) + microseconds(usage.ru_stime);
+    system += microseconds(usage.ru_stime);
     if (usage.ru_maxrss > maxrss) maxrss = usage.ru_maxrss;
     status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
   }
-  std::printf("cpu_us=%ld maxrss_kb=%ld status=%d\n", cpu, maxrss, status);
+  std::printf("cpu_us=%ld maxrss_kb=%ld status=%d sys_us=%ld\n", cpu, maxrss, status, system);
   return 0;
 }

@@ -67,17 +67,18 @@ mkdir -p "$work"
 # --- helpers ----------------------------------------------------------------
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# measure DIR INPUT OUTPUT RUNS PROGRAM ARGS... -> "cpu_us maxrss_kb"; a status other than 0 stops the script.
+# measure DIR INPUT OUTPUT RUNS PROGRAM ARGS... -> "cpu_us maxrss_kb sys_us"; a status other than 0
+# stops the script.
 measure() {
   local dir=$1 input=$2 output=$3 runs=$4
   shift 4
   local line
   line=$("$measure" -C "$dir" -i "$input" -o "$output" -n "$runs" -- "$@")
   case "$line" in
-    *status=0) ;;
+    *status=0\ *) ;;
     *) echo "run failed in $dir: $line" >&2; exit 1 ;;
   esac
-  echo "$line" | sed 's/cpu_us=\([0-9]*\) maxrss_kb=\([0-9]*\).*/\1 \2/'
+  echo "$line" | sed 's/cpu_us=\([0-9]*\) maxrss_kb=\([0-9]*\) status=0 sys_us=\([0-9]*\)/\1 \2 \3/'
 }
 
 # make_batch DIR COUNT: the lines, the console script, and a first run so
@@ -116,13 +117,13 @@ cmp "$work/floor-console.out" "$work/reference/console.out"
 
 # --- batch: paired runs, reports present ----------------------------------
 : > "$work/batch.pairs"
-run_program() { measure "$work/program" "$script" "$work/program-console.out" 1 "$program" | cut -d' ' -f1; }
+run_program() { measure "$work/program" "$script" "$work/program-console.out" 1 "$program" | cut -d' ' -f1,3; }
 run_floor() {
   measure "$work/floor" "$script" /dev/null 1 "$floor" "$work/sizes" "$work/reference/console.out" | cut -d' ' -f1
 }
 for ((pair = 1; pair <= pairs; ++pair)); do
   if ((pair % 2)); then p=$(run_program); f=$(run_floor); else f=$(run_floor); p=$(run_program); fi
-  echo "$p $f" >> "$work/batch.pairs"
+  echo "$p $f" >> "$work/batch.pairs"  # program cpu, program system, floor cpu
   cmp "$work/program-console.out" "$work/reference/console.out"
 done
 mkdir -p "$work/last"
@@ -132,8 +133,9 @@ bytes_ok=1
 same_bytes "$work/last" "$work/reference" || bytes_ok=0
 
 program_us=$(cut -d' ' -f1 "$work/batch.pairs" | median)
-floor_us=$(cut -d' ' -f2 "$work/batch.pairs" | median)
-batch_ratio=$(awk '{ print $1 / $2 }' "$work/batch.pairs" | median)
+floor_us=$(cut -d' ' -f3 "$work/batch.pairs" | median)
+batch_ratio=$(awk '{ print $1 / $3 }' "$work/batch.pairs" | median)
+kernel_share=$(awk '{ print 100 * $2 / $1 }' "$work/batch.pairs" | median)
 
 # --- saved reference of an earlier build -------------------------------------
 reference_note=
@@ -194,7 +196,7 @@ ms() { awk -v us="$1" -v n="${2:-1}" 'BEGIN { printf "%.3f", us / n / 1000 }'; }
 mib() { awk -v kb="$1" 'BEGIN { printf "%.2f", kb / 1024 }'; }
 cat <<EOF
 Batch of $cases lines (reports present), cpu user+sys of one run, median of $pairs pairs
-  program      $(ms "$program_us") ms   $(ms "$program_us" "$cases") ms a line
+  program      $(ms "$program_us") ms   $(ms "$program_us" "$cases") ms a line   ($(printf '%.0f' "$kernel_share") % in the kernel)
   I/O floor    $(ms "$floor_us") ms   $(ms "$floor_us" "$cases") ms a line
   program / floor  $(printf '%.2f' "$batch_ratio")   (target 2.0 at most)
 Start-up (banner, pause, choice 9), cpu of one run, $startup_runs runs a sample, median of $pairs pairs
