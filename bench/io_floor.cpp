@@ -35,17 +35,20 @@ constexpr mode_t Permissions = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH |
   std::exit(2);
 }
 
+// One read of the whole file, so that the preparation adds little to the floor.
 std::string readWhole(const char* path) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(path);
-  std::string text;
-  char chunk[BufferSize];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) fail(path);
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
     if (got < 0) fail(path);
     if (got == 0) break;
-    text.append(chunk, static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
   }
+  text.resize(filled);
   ::close(fd);
   return text;
 }
