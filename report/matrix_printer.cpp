@@ -21,7 +21,12 @@ bool validOrder(int n) { return n >= 1 && n <= MaxOrder; }
 // Stores a fixed format text in its field by an internal write of the
 // Hollerith-only format that holds it.
 void storeFixedFormat(rio::Io& io, RowFormat& field, std::string_view text) {
-  const std::string building = "(" + std::to_string(text.size()) + "H" + std::string(text) + ")";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+.
+  std::string building = "(";
+  building += std::to_string(text.size());
+  building += 'H';
+  building += text;
+  building += ')';
   io.writeInternal(field, building);
 }
 

@@ -27,7 +27,10 @@ class Units : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "torvela_units_XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string dir_;
 };
