@@ -7,6 +7,8 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(TORVELA_MINGW_PREFIX x86_64-w64-mingw32)
 # The POSIX threading flavour of the compiler, where installed, is the one Debian builds libstdc++ for.
 find_program(CMAKE_CXX_COMPILER NAMES ${TORVELA_MINGW_PREFIX}-g++-posix ${TORVELA_MINGW_PREFIX}-g++ REQUIRED)
+# C only for GoogleTest, built from its sources for this target.
+find_program(CMAKE_C_COMPILER NAMES ${TORVELA_MINGW_PREFIX}-gcc-posix ${TORVELA_MINGW_PREFIX}-gcc)
 find_program(CMAKE_RC_COMPILER NAMES ${TORVELA_MINGW_PREFIX}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${TORVELA_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
