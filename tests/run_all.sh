@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the program and its tests twice, plainly and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test in both builds.
+# Builds the programs and their tests twice, plainly and with AddressSanitizer
+# and UndefinedBehaviorSanitizer, and runs every test in both builds.
+# TORVELA_WERROR=ON makes warnings errors; TORVELA_JOBS sets the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TORVELA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 for variant in build build-sanitize; do
   sanitize=OFF
   [ "$variant" = build-sanitize ] && sanitize=ON
-  cmake -S . -B "$variant" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVELA_SANITIZE=$sanitize
+  cmake -S . -B "$variant" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+    -DTORVELA_SANITIZE=$sanitize -DTORVELA_WERROR="${TORVELA_WERROR:-OFF}"
   cmake --build "$variant" -j "$jobs"
   ctest --test-dir "$variant" --output-on-failure -j "$jobs" </dev/null
 done
