@@ -14,12 +14,12 @@ namespace rio {
 
 class IoState {
  public:
-  explicit IoState(ConsoleStreams console) : units(console), errorFd(console.errorFd) { field.reserve(128); }
+  explicit IoState(ConsoleStreams console) : units(console), errorFd(console.errorFd) {}
   UnitTable units;
   int errorFd;
   FormatCache formats;
-  std::string field;     // one edited output field
-  std::string internal;  // the record of an internal write
+  std::string internal;       // the record of an internal write
+  std::string internalField;  // a field of it written over earlier bytes
 };
 
 namespace {
@@ -32,9 +32,12 @@ std::string numbered(const char* pattern, int itemNumber) {
 }
 
 // Where a statement writes the fields and the control items of its format.
+// A field is edited into the text that beginField returns, and endField
+// takes it in.
 class OutputSink : public ControlSink {
  public:
-  virtual void field(std::string_view bytes) = 0;
+  virtual std::string& beginField() = 0;
+  virtual void endField() = 0;
   bool dollarSeen = false;
   void dollar() override { dollarSeen = true; }
 
@@ -46,7 +49,8 @@ class UnitOutput final : public OutputSink {
  public:
   explicit UnitOutput(Connection& connection) : connection_(connection) {}
   void literal(std::string_view bytes) override { connection_.writeAtColumn(bytes); }
-  void field(std::string_view bytes) override { connection_.writeAtColumn(bytes); }
+  std::string& beginField() override { return connection_.beginField(); }
+  void endField() override { connection_.endField(); }
   void skip(int columns) override { connection_.skipColumns(columns); }
   void tab(int column) override { connection_.tabToColumn(column); }
   void slash() override { connection_.endRecord(); }
@@ -55,12 +59,29 @@ class UnitOutput final : public OutputSink {
   Connection& connection_;
 };
 
-// The record of an internal write: at most `limit` characters.
+// The record of an internal write: at most `limit` characters. A field at
+// or after the end of the record is edited in place.
 class InternalOutput final : public OutputSink {
  public:
-  InternalOutput(std::string& record, std::size_t limit) : record_(record), limit_(limit) { record_.clear(); }
+  InternalOutput(std::string& record, std::string& field, std::size_t limit)
+      : record_(record), field_(field), limit_(limit) {
+    record_.clear();
+  }
   void literal(std::string_view bytes) override { put(bytes); }
-  void field(std::string_view bytes) override { put(bytes); }
+  std::string& beginField() override {
+    if (column_ > limit_) throw IoFailure("End of record");
+    std::string& text = fieldTextAt(record_, column_, field_);
+    inPlace_ = &text == &record_;
+    return text;
+  }
+  void endField() override {
+    if (!inPlace_) {
+      put(field_);
+      return;
+    }
+    if (record_.size() > limit_) throw IoFailure("End of record");
+    column_ = record_.size();
+  }
   void skip(int columns) override { column_ += static_cast<std::size_t>(columns); }
   void tab(int column) override { column_ = static_cast<std::size_t>(column - 1); }
   void slash() override { throw IoFailure("End of record"); }
@@ -73,8 +94,10 @@ class InternalOutput final : public OutputSink {
     column_ += bytes.size();
   }
   std::string& record_;
+  std::string& field_;
   std::size_t limit_;
   std::size_t column_ = 0;
+  bool inPlace_ = false;
 };
 
 const FormatItem& nextEdit(FormatCursor& cursor, ControlSink& sink) {
@@ -93,35 +116,37 @@ const FormatItem& nextEditOf(Op op, FormatCursor& cursor, ControlSink& sink, int
   return edit;
 }
 
-void runOutput(const FormatProgram& program, std::span<const OutItem> items, OutputSink& sink, std::string& field) {
+void runOutput(const FormatProgram& program, std::span<const OutItem> items, OutputSink& sink) {
   FormatCursor cursor(program);
   int itemNumber = 0;
+  const auto editRealField = [&](float value) {
+    const FormatItem& edit = nextEditOf(Op::Real, cursor, sink, itemNumber);
+    editReal(sink.beginField(), value, edit.a, edit.b);
+    sink.endField();
+  };
   for (const OutItem& item : items) {
     ++itemNumber;
-    field.clear();
     switch (item.kind) {
-      case OutItem::Kind::Integer:
-        editInteger(field, item.integer, nextEditOf(Op::Integer, cursor, sink, itemNumber).a);
-        break;
-      case OutItem::Kind::Real: {
-        const FormatItem& edit = nextEditOf(Op::Real, cursor, sink, itemNumber);
-        editReal(field, item.real, edit.a, edit.b);
+      case OutItem::Kind::Integer: {
+        const int width = nextEditOf(Op::Integer, cursor, sink, itemNumber).a;
+        editInteger(sink.beginField(), item.integer, width);
+        sink.endField();
         break;
       }
-      case OutItem::Kind::ComplexValue: {
-        const FormatItem& realEdit = nextEditOf(Op::Real, cursor, sink, itemNumber);
-        editReal(field, item.complex.re, realEdit.a, realEdit.b);
-        sink.field(field);
-        field.clear();
-        const FormatItem& imaginaryEdit = nextEditOf(Op::Real, cursor, sink, itemNumber);
-        editReal(field, item.complex.im, imaginaryEdit.a, imaginaryEdit.b);
+      case OutItem::Kind::Real:
+        editRealField(item.real);
+        break;
+      case OutItem::Kind::ComplexValue:
+        editRealField(item.complex.re);
+        editRealField(item.complex.im);
+        break;
+      case OutItem::Kind::Text: {
+        const int width = nextEditOf(Op::Text, cursor, sink, itemNumber).a;
+        editText(sink.beginField(), item.text, width);
+        sink.endField();
         break;
       }
-      case OutItem::Kind::Text:
-        editText(field, item.text, nextEditOf(Op::Text, cursor, sink, itemNumber).a);
-        break;
     }
-    sink.field(field);
   }
   cursor.peekData(sink);
 }
@@ -396,7 +421,7 @@ void Io::writeItems(At unit, std::string_view format, std::span<const OutItem> i
     Connection& connection = state_->units.get(unit.unit);
     const FormatProgram& program = state_->formats.get(format);
     UnitOutput sink(connection);
-    runOutput(program, items, sink, state_->field);
+    runOutput(program, items, sink);
     if (sink.dollarSeen) {
       connection.leaveRecordOpen();
     } else {
@@ -409,8 +434,8 @@ void Io::writeItems(At unit, std::string_view format, std::span<const OutItem> i
 void Io::writeInternalItems(InternalTarget target, std::string_view format, std::span<const OutItem> items) {
   guarded(state_->units, -1, target.where, [&] {
     const FormatProgram& program = state_->formats.get(format);
-    InternalOutput sink(state_->internal, target.record.size());
-    runOutput(program, items, sink, state_->field);
+    InternalOutput sink(state_->internal, state_->internalField, target.record.size());
+    runOutput(program, items, sink);
     std::fill(target.record.begin(), target.record.end(), ' ');
     std::copy(state_->internal.begin(), state_->internal.end(), target.record.begin());
   });

@@ -30,6 +30,7 @@ std::string openFailureCause(int error, const std::string& path) {
 Connection::Connection() {
   outBuffer_.reserve(StreamBufferSize);
   outRecord_.reserve(256);
+  field_.reserve(128);
   inRecord_.reserve(256);
 }
 
@@ -65,14 +66,45 @@ void Connection::clearRecords() {
   inPosition_ = 0;
 }
 
+// Where the current column falls in the record not yet handed to the stream.
+std::size_t Connection::recordIndexOfColumn() const {
+  return column_ > handedColumns_ ? static_cast<std::size_t>(column_ - handedColumns_) : 0;
+}
+
 void Connection::writeAtColumn(std::string_view bytes) {
-  const int from = column_ > handedColumns_ ? column_ - handedColumns_ : 0;
-  const auto at = static_cast<std::size_t>(from);
-  if (outRecord_.size() < at) outRecord_.resize(at, ' ');
-  const std::size_t overlap = std::min(bytes.size(), outRecord_.size() - at);
-  outRecord_.replace(at, overlap, bytes.substr(0, overlap));
-  outRecord_.append(bytes.substr(overlap));
-  column_ = handedColumns_ + from + static_cast<int>(bytes.size());
+  const std::size_t at = recordIndexOfColumn();
+  if (at >= outRecord_.size()) {
+    outRecord_.resize(at, ' ');
+    outRecord_.append(bytes);
+  } else {
+    const std::size_t overlap = std::min(bytes.size(), outRecord_.size() - at);
+    outRecord_.replace(at, overlap, bytes.substr(0, overlap));
+    outRecord_.append(bytes.substr(overlap));
+  }
+  column_ = handedColumns_ + static_cast<int>(at + bytes.size());
+}
+
+std::string& fieldTextAt(std::string& record, std::size_t at, std::string& scratch) {
+  if (at < record.size()) {
+    scratch.clear();
+    return scratch;
+  }
+  record.resize(at, ' ');
+  return record;
+}
+
+std::string& Connection::beginField() {
+  std::string& text = fieldTextAt(outRecord_, recordIndexOfColumn(), field_);
+  fieldInPlace_ = &text == &outRecord_;
+  return text;
+}
+
+void Connection::endField() {
+  if (fieldInPlace_) {
+    column_ = handedColumns_ + static_cast<int>(outRecord_.size());
+  } else {
+    writeAtColumn(field_);
+  }
 }
 
 void Connection::endRecord() {

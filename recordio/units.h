@@ -41,6 +41,11 @@ class CloseFailure : public IoFailure {
 };
 
 inline constexpr std::size_t StreamBufferSize = 8192;
+
+// The text a field that starts at index `at` of a record is edited into: the
+// record itself, padded with blanks up to `at`, when `at` stands at or after
+// its end; otherwise `scratch`, emptied, to be written over the record after.
+std::string& fieldTextAt(std::string& record, std::size_t at, std::string& scratch);
 inline constexpr std::size_t MaxPathLength = 260;
 
 // One slot of the unit table. A slot keeps its buffers when its unit is
@@ -65,6 +70,11 @@ class Connection {
   // --- output record ---
   // Writes bytes at the current column, carrying out a pending move.
   void writeAtColumn(std::string_view bytes);
+  // The text one field is edited into: the record itself, padded up to the
+  // current column, when the column stands at or after its end; after a tab
+  // back, an empty text that endField then writes over the record.
+  std::string& beginField();
+  void endField();
   void skipColumns(int count) { column_ += count; }
   void tabToColumn(int column) { column_ = column - 1; }
   // Ends the record with CR LF and hands it to the stream.
@@ -98,6 +108,7 @@ class Connection {
   void startWritingAfterInput();
   bool fillInput();
   void clearRecords();
+  std::size_t recordIndexOfColumn() const;
 
   int unit_ = NoUnit;
   int fd_ = -1;
@@ -119,6 +130,8 @@ class Connection {
   std::string outRecord_;
   int handedColumns_ = 0;
   int column_ = 0;
+  std::string field_;  // a field written over bytes of the record
+  bool fieldInPlace_ = false;
 
   std::vector<char> inBuffer_;
   std::size_t inStart_ = 0;
