@@ -1,5 +1,6 @@
 #include "recordio/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -55,11 +56,17 @@ std::size_t decodeSequence(std::string_view text, std::size_t at, char32_t& code
 
 }  // namespace
 
+// Runs of ASCII, nearly all of any text, are copied as they stand.
 void appendCp437(std::string& out, std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto byte = static_cast<uint8_t>(utf8[i]);
+    const std::size_t asciiEnd = std::find_if(utf8.begin() + static_cast<std::ptrdiff_t>(i), utf8.end(),
+                                              [](char c) { return static_cast<uint8_t>(c) >= 0x80; }) -
+                                 utf8.begin();
+    out.append(utf8.substr(i, asciiEnd - i));
+    i = asciiEnd;
+    if (i == utf8.size()) break;
     char32_t codePoint = 0;
-    const std::size_t length = byte < 0x80 ? 0 : decodeSequence(utf8, i, codePoint);
+    const std::size_t length = decodeSequence(utf8, i, codePoint);
     if (length == 0) {
       out.push_back(utf8[i]);
       ++i;

@@ -224,17 +224,24 @@ void Connection::close() {
   if (!failure.empty()) throw CloseFailure(unit, name_, failure);
 }
 
+// Not filled with zeros: only the bytes read into it are ever looked at.
+void Connection::growInput(std::size_t capacity) {
+  auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+  std::copy(inBuffer_.get(), inBuffer_.get() + inEnd_, bigger.get());
+  inBuffer_ = std::move(bigger);
+  inCapacity_ = capacity;
+}
+
 bool Connection::fillInput() {
   if (inputEnded_) return false;
   if (inStart_ > 0) {
-    std::copy(inBuffer_.begin() + static_cast<std::ptrdiff_t>(inStart_),
-              inBuffer_.begin() + static_cast<std::ptrdiff_t>(inEnd_), inBuffer_.begin());
+    std::copy(inBuffer_.get() + inStart_, inBuffer_.get() + inEnd_, inBuffer_.get());
     inEnd_ -= inStart_;
     inStart_ = 0;
   }
-  if (inBuffer_.size() < inEnd_ + StreamBufferSize) inBuffer_.resize(inEnd_ + StreamBufferSize);
+  if (inCapacity_ < inEnd_ + StreamBufferSize) growInput(inEnd_ + StreamBufferSize);
   for (;;) {
-    const long got = platform::readSome(fd_, inBuffer_.data() + inEnd_, StreamBufferSize);
+    const long got = platform::readSome(fd_, inBuffer_.get() + inEnd_, StreamBufferSize);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw IoFailure(systemCause(errno));
@@ -264,7 +271,7 @@ bool Connection::nextRecord() {
       const char c = inBuffer_[scan];
       if (c != '\n' && c != '\r') continue;
       if (c == '\r' && scan + 1 == inEnd_ && !inputEnded_) break;  // a LF may follow
-      inRecord_.assign(inBuffer_.data() + inStart_, scan - inStart_);
+      inRecord_.assign(inBuffer_.get() + inStart_, scan - inStart_);
       std::size_t next = scan + 1;
       if (c == '\r' && next < inEnd_ && inBuffer_[next] == '\n') ++next;
       inStart_ = next;
@@ -276,7 +283,7 @@ bool Connection::nextRecord() {
     scan = inStart_ + scanned;
     if (filled || scan < inEnd_) continue;  // a CR at the very end is a terminator
     if (inEnd_ == inStart_) return false;
-    inRecord_.assign(inBuffer_.data() + inStart_, inEnd_ - inStart_);
+    inRecord_.assign(inBuffer_.get() + inStart_, inEnd_ - inStart_);
     inStart_ = inEnd_;
     inPosition_ = 0;
     return true;

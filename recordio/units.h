@@ -107,6 +107,7 @@ class Connection {
   void cutOldRest();
   void startWritingAfterInput();
   bool fillInput();
+  void growInput(std::size_t capacity);
   void clearRecords();
   std::size_t recordIndexOfColumn() const;
 
@@ -133,7 +134,8 @@ class Connection {
   std::string field_;  // a field written over bytes of the record
   bool fieldInPlace_ = false;
 
-  std::vector<char> inBuffer_;
+  std::unique_ptr<char[]> inBuffer_;
+  std::size_t inCapacity_ = 0;
   std::size_t inStart_ = 0;
   std::size_t inEnd_ = 0;
   int64_t bytesRead_ = 0;
