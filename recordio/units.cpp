@@ -28,8 +28,7 @@ std::string openFailureCause(int error, const std::string& path) {
 }  // namespace
 
 Connection::Connection() {
-  outBuffer_.reserve(StreamBufferSize);
-  outRecord_.reserve(256);
+  outBuffer_.reserve(StreamBufferSize + 256);
   field_.reserve(128);
   inRecord_.reserve(256);
 }
@@ -56,7 +55,7 @@ void Connection::attach(int unit, int fd, std::string_view name, platform::Acces
 
 void Connection::clearRecords() {
   outBuffer_.clear();
-  outRecord_.clear();
+  recordStart_ = 0;
   handedColumns_ = 0;
   column_ = 0;
   inStart_ = inEnd_ = 0;
@@ -66,22 +65,23 @@ void Connection::clearRecords() {
   inPosition_ = 0;
 }
 
-// Where the current column falls in the record not yet handed to the stream.
-std::size_t Connection::recordIndexOfColumn() const {
-  return column_ > handedColumns_ ? static_cast<std::size_t>(column_ - handedColumns_) : 0;
+// Where the current column falls in the buffer: the record not yet handed
+// to the stream stands at its end.
+std::size_t Connection::bufferIndexOfColumn() const {
+  return recordStart_ + (column_ > handedColumns_ ? static_cast<std::size_t>(column_ - handedColumns_) : 0);
 }
 
 void Connection::writeAtColumn(std::string_view bytes) {
-  const std::size_t at = recordIndexOfColumn();
-  if (at >= outRecord_.size()) {
-    outRecord_.resize(at, ' ');
-    outRecord_.append(bytes);
+  const std::size_t at = bufferIndexOfColumn();
+  if (at >= outBuffer_.size()) {
+    outBuffer_.resize(at, ' ');
+    outBuffer_.append(bytes);
   } else {
-    const std::size_t overlap = std::min(bytes.size(), outRecord_.size() - at);
-    outRecord_.replace(at, overlap, bytes.substr(0, overlap));
-    outRecord_.append(bytes.substr(overlap));
+    const std::size_t overlap = std::min(bytes.size(), outBuffer_.size() - at);
+    outBuffer_.replace(at, overlap, bytes.substr(0, overlap));
+    outBuffer_.append(bytes.substr(overlap));
   }
-  column_ = handedColumns_ + static_cast<int>(at + bytes.size());
+  column_ = handedColumns_ + static_cast<int>(at - recordStart_ + bytes.size());
 }
 
 std::string& fieldTextAt(std::string& record, std::size_t at, std::string& scratch) {
@@ -94,32 +94,34 @@ std::string& fieldTextAt(std::string& record, std::size_t at, std::string& scrat
 }
 
 std::string& Connection::beginField() {
-  std::string& text = fieldTextAt(outRecord_, recordIndexOfColumn(), field_);
-  fieldInPlace_ = &text == &outRecord_;
+  std::string& text = fieldTextAt(outBuffer_, bufferIndexOfColumn(), field_);
+  fieldInPlace_ = &text == &outBuffer_;
   return text;
 }
 
 void Connection::endField() {
   if (fieldInPlace_) {
-    column_ = handedColumns_ + static_cast<int>(outRecord_.size());
+    column_ = handedColumns_ + static_cast<int>(recordLength());
   } else {
     writeAtColumn(field_);
   }
 }
 
 void Connection::endRecord() {
-  hand(outRecord_);
-  hand("\r\n");
-  outRecord_.clear();
+  handRecord();
+  constexpr std::string_view RecordEnd = "\r\n";
+  if (outBuffer_.size() + RecordEnd.size() > StreamBufferSize) writeBuffer();
+  outBuffer_.append(RecordEnd);
+  recordStart_ = outBuffer_.size();
   handedColumns_ = 0;
   column_ = 0;
 }
 
 void Connection::leaveRecordOpen() {
-  hand(outRecord_);
-  handedColumns_ += static_cast<int>(outRecord_.size());
+  const auto length = static_cast<int>(recordLength());
+  handRecord();
+  handedColumns_ += length;
   column_ = handedColumns_;
-  outRecord_.clear();
 }
 
 void Connection::finishOutputStatement() {
@@ -127,15 +129,18 @@ void Connection::finishOutputStatement() {
   if (facts_.terminal) writeBuffer();
 }
 
-void Connection::hand(std::string_view bytes) {
+// The record goes to the stream as a whole: when it does not fit behind what
+// the buffer holds, that is written out first, and a record longer than the
+// buffer is written out directly.
+void Connection::handRecord() {
   if (!writable_) throw IoFailure("Cannot write to file opened for READ");
   if (bytesRead_ != 0) startWritingAfterInput();
-  if (outBuffer_.size() + bytes.size() > StreamBufferSize) writeBuffer();
-  if (bytes.size() > StreamBufferSize) {
-    writeOut(bytes);
-  } else {
-    outBuffer_.append(bytes);
+  if (outBuffer_.size() > StreamBufferSize) writeBuffer();
+  if (recordLength() > StreamBufferSize) {
+    writeOut(std::string_view(outBuffer_).substr(recordStart_));
+    outBuffer_.resize(recordStart_);
   }
+  recordStart_ = outBuffer_.size();
 }
 
 // Output that follows input on the same file goes where the records read so
@@ -177,16 +182,22 @@ void Connection::writeOut(std::string_view bytes) {
   if (fileLength_ < writePosition_) fileLength_ = writePosition_;
 }
 
-// What a failed write got out is not written again by a later flush.
+// Writes out what was handed to the stream; an open record moves to the
+// front. What a failed write got out is not written again by a later flush.
 void Connection::writeBuffer() {
   const int64_t from = writePosition_;
   try {
-    writeOut(outBuffer_);
+    writeOut(std::string_view(outBuffer_).substr(0, recordStart_));
   } catch (const IoFailure&) {
-    outBuffer_.erase(0, static_cast<std::size_t>(writePosition_ - from));
+    dropHanded(static_cast<std::size_t>(writePosition_ - from));
     throw;
   }
-  outBuffer_.clear();
+  dropHanded(recordStart_);
+}
+
+void Connection::dropHanded(std::size_t count) {
+  outBuffer_.erase(0, count);
+  recordStart_ -= count;
 }
 
 // After the output is written out (or failed to be), nothing of an older
@@ -197,10 +208,10 @@ void Connection::cutOldRest() {
 
 void Connection::flush() {
   if (!writable_) {  // a statement that tried has failed already
-    outRecord_.clear();
+    outBuffer_.resize(recordStart_);
     return;
   }
-  if (!outRecord_.empty()) leaveRecordOpen();
+  if (recordLength() > 0) leaveRecordOpen();
   writeBuffer();
 }
 

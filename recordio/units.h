@@ -100,7 +100,9 @@ class Connection {
  private:
   static constexpr int NoUnit = -1;
 
-  void hand(std::string_view bytes);
+  void handRecord();
+  std::size_t recordLength() const { return outBuffer_.size() - recordStart_; }
+  void dropHanded(std::size_t count);
   void writeOut(std::string_view bytes);
   void writeBuffer();
   void cutTo(int64_t length);
@@ -109,7 +111,7 @@ class Connection {
   bool fillInput();
   void growInput(std::size_t capacity);
   void clearRecords();
-  std::size_t recordIndexOfColumn() const;
+  std::size_t bufferIndexOfColumn() const;
 
   int unit_ = NoUnit;
   int fd_ = -1;
@@ -127,8 +129,9 @@ class Connection {
   bool outputDone_ = false;
   bool firstFlushPending_ = false;
 
+  // The bytes handed to the stream, then the record under construction.
   std::string outBuffer_;
-  std::string outRecord_;
+  std::size_t recordStart_ = 0;
   int handedColumns_ = 0;
   int column_ = 0;
   std::string field_;  // a field written over bytes of the record
