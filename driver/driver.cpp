@@ -1,5 +1,4 @@
 #include "driver/driver.h"
-#include "recordio/unit_numbers.h"
 
 #include <string>
 
@@ -7,6 +6,7 @@
 #include "calc/calculation_record.h"
 #include "linedata/input_paths.h"
 #include "recordio/cp437.h"
+#include "recordio/unit_numbers.h"
 #include "report/calculation_report.h"
 
 namespace torvela {

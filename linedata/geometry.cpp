@@ -1,11 +1,11 @@
 #include "linedata/geometry.h"
-#include "recordio/unit_numbers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "calc/float_math.h"
+#include "recordio/unit_numbers.h"
 
 namespace torvela {
 

@@ -7,8 +7,8 @@
 #include "recordio/edit_output.h"
 #include "recordio/format.h"
 #include "recordio/platform.h"
-#include "recordio/units.h"
 #include "recordio/unit_numbers.h"
+#include "recordio/units.h"
 
 namespace rio {
 

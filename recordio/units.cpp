@@ -1,7 +1,8 @@
 #include "recordio/units.h"
-#include "recordio/unit_numbers.h"
 
 #include <cerrno>
+
+#include "recordio/unit_numbers.h"
 
 namespace rio {
 namespace {
