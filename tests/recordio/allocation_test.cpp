@@ -51,6 +51,9 @@ TEST(SteadyState, OutputStatementsAllocateNothing) {
 }
 
 TEST(SteadyState, ReopeningAReportAllocatesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows open builds the wide-character name of the file anew";
+#endif
   const std::string folder = torvela::testing::makeTemporaryFolder("torvela_alloc_").string();
   const std::string name = folder + "/A_REPORT_NAME_LONGER_THAN_A_SHORT_STRING.SAL";
   rio::testing::ConsoleCapture console;
