@@ -50,10 +50,7 @@ bool openLineDataFile(Run& run) {
   values.baseName.assign(values.typedName.view().substr(0, MaxSourceBaseName));
   values.sourceFileName = formFileName(values.baseName.view(), ".LAT");
   values.reportFileName = formFileName(values.baseName.view(), ".SAL");
-  run.io.open(LineDataUnit, values.sourceFileName.view());
-  run.io.open(ReportUnit, values.reportFileName.view());
-  writeBanner(run.io, ReportUnit);
-  readLineDataFile(run.io, run.line);
+  readLineDataSource(run, values.sourceFileName.view(), values.reportFileName.view());
   return true;
 }
 
@@ -74,6 +71,8 @@ void openReportForDialogue(Run& run) {
   }
 }
 
+}  // namespace
+
 void calculate(Run& run) {
   CalculationContext context{run.io, run.line, run.driver.source, run.results, run.report};
   computeSeriesImpedance(context);
@@ -86,7 +85,18 @@ void calculate(Run& run) {
   }
 }
 
-}  // namespace
+void readLineDataSource(Run& run, std::string_view sourceFileName, std::string_view reportFileName) {
+  run.driver.source = InputSource::File;
+  run.io.open(LineDataUnit, sourceFileName);
+  run.io.open(ReportUnit, reportFileName);
+  writeBanner(run.io, ReportUnit);
+  readLineDataFile(run.io, run.line);
+}
+
+void finishCycle(Run& run) {
+  if (run.line.dataErrorFlag != DataErrorMark) calculate(run);
+  run.io.close(ReportUnit);
+}
 
 FileName formFileName(std::string_view baseName, std::string_view extension) {
   while (!baseName.empty() && baseName.back() == ' ') baseName.remove_suffix(1);
@@ -119,8 +129,7 @@ int runDriver(Run& run) {
     }
     run.io.write(ConsoleOut, "(/' ARCHIVO FUENTE = ',A34)", values.sourceFileName);
     run.io.write(ConsoleOut, "(' ARCHIVO SALIDA = ',A34)", values.reportFileName);
-    if (run.line.dataErrorFlag != DataErrorMark) calculate(run);
-    run.io.close(ReportUnit);
+    finishCycle(run);
   }
 }
 

@@ -57,11 +57,10 @@ void skipRecord(rio::Io& io) {
   io.read(LineDataUnit, "(A80)", heading);
 }
 
-void echoCaseTexts(rio::Io& io) {
+void echoCaseTexts(rio::Io& io, LineData& line) {
   io.write(ReportUnit, "(78('-'))");
   io.write(ReportUnit, "( 'CASO:')");
-  rio::FixedText<80> owner;
-  rio::FixedText<80> identification;
+  auto& [owner, identification] = line.caseTexts;
   io.read(LineDataUnit, "(A80)", owner);
   io.read(LineDataUnit, "(A80)", identification);
   io.write(ReportUnit, "(A80)", owner);
@@ -168,7 +167,7 @@ void readCase(rio::Io& io, LineData& line, const UnitLabels& units) {
 }  // namespace
 
 void readLineDataFile(rio::Io& io, LineData& line) {
-  echoCaseTexts(io);
+  echoCaseTexts(io, line);
   skipRecord(io);
   io.read(LineDataUnit, "(A7)", line.unitSystemName);
   io.write(ReportUnit, "(/'SISTEMA DE UNIDADES: ',A7)", line.unitSystemName);

@@ -184,6 +184,7 @@ bool Connection::fillInput() {
 bool Connection::nextRecord() {
   if (!canRead_) throw IoFailure("Cannot read from file opened for WRITE");
   cutPending_ = ownsFd_;
+  ++recordNumber_;
   std::size_t scan = inStart_;
   for (;;) {
     for (; scan < inEnd_; ++scan) {

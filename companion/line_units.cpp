@@ -1,0 +1,31 @@
+#include "companion/line_units.h"
+
+namespace torvela::datos {
+namespace {
+
+constexpr LineUnits MetricLineUnits{"Ohm/km", "km", "mm", "mm", "m", "m", "km/uF", "nF/km", false};
+constexpr LineUnits EnglishLineUnits{"Ohm/mi", "mi", "in", "ft", "ft", "in", "mi/uF", "nF/mi", true};
+
+}  // namespace
+
+// Only lines of a known units system are calculated: the reader refuses the others.
+const LineUnits& lineUnits(const LineData& line) {
+  const UnitLabels* labels = unitLabelsFor(line.unitSystemName);
+  return labels != nullptr && labels->english ? EnglishLineUnits : MetricLineUnits;
+}
+
+SlotRole slotRole(const LineData& line, int slot) {
+  SlotRole role;
+  if (slot > line.phaseConductorCount) {
+    role.groundWire = true;
+    role.groundWireNumber = slot - line.phaseConductorCount;
+    role.label = "g" + std::to_string(role.groundWireNumber);
+    return role;
+  }
+  role.phase = "abc"[(slot - 1) % 3];
+  role.circuit = (slot - 1) / 3 + 1;
+  role.label = std::string(1, role.phase) + std::to_string(role.circuit);
+  return role;
+}
+
+}  // namespace torvela::datos
