@@ -27,9 +27,6 @@ Json rows(const Matrix& matrix, int order, Element element) {
   return result;
 }
 
-Json complexRows(const ComplexMatrix3& matrix) { return rows(matrix, 3, complexNumber); }
-Json realPartRows(const ComplexMatrix3& matrix) { return rows(matrix, 3, [](Complex z) { return Json(z.re); }); }
-Json realRows(const RealMatrix3& matrix) { return rows(matrix, 3, [](float v) { return Json(v); }); }
 
 template <class Array, class Element>
 Json list(const Array& values, Element element) {
@@ -90,30 +87,95 @@ Json lineDataJson(const LineData& line, const LineUnits& units) {
   };
 }
 
-Json resultsJson(const CalcResults& results) {
+template <int LD>
+Json complexRows(const ColumnMatrix<Complex, LD>& matrix, int order) { return rows(matrix, order, complexNumber); }
+template <int LD>
+Json realRows(const ColumnMatrix<float, LD>& matrix, int order) {
+  return rows(matrix, order, [](float v) { return Json(v); });
+}
+// The capacitance matrices of the phases are printed by their real parts.
+Json realPartRows(const ComplexMatrix3& matrix) { return rows(matrix, 3, [](Complex z) { return Json(z.re); }); }
+
+Json polarNumber(const PolarComplex& z) {
+  return Json{{"re", z.value.re}, {"im", z.value.im}, {"modulus", z.modulus}, {"degrees", z.degrees}};
+}
+
+Json constantsJson(const UnitSystemConstants& k, const LineUnits& units) {
   return Json{
-      {"Z012", quantity(complexRows(results.Z012), "Ohm")},
-      {"CabcTotal", quantity(realPartRows(results.CabcTotal), "uF")},
-      {"C012", quantity(realPartRows(results.C012), "uF")},
-      {"Babc", quantity(realRows(results.Babc), "uS")},
-      {"B012", quantity(realRows(results.B012), "uS")},
-      {"B012PerUnit", quantity(realRows(results.B012PerUnit), "pu")},
-      {"propagationConstants", quantity(list(results.propagationConstants, complexNumber), "1")},
-      {"characteristicImpedances", quantity(list(results.characteristicImpedances, complexNumber), "Ohm")},
-      {"naturalPower", quantity(results.naturalPower, "MW")},
+      {"ResistanceFactor", quantity(k.ResistanceFactor, units.resistance)},
+      {"ReactanceFactor", quantity(k.ReactanceFactor, units.resistance)},
+      {"EarthReturnDepth", quantity(k.EarthReturnDepth, units.position)},
+      {"PotentialFactor", quantity(k.PotentialFactor, units.potentialCoefficient)},
+      {"AngularFrequency", quantity(k.AngularFrequency, "rad/s")},
+  };
+}
+
+Json sequenceImpedancesJson(const SequenceImpedanceValues& z) {
+  return Json{
+      {"ZabcTotal", quantity(complexRows(z.ZabcTotal, 3), "Ohm")},
+      {"Z012", quantity(complexRows(z.Z012, 3), "Ohm")},
+      {"Z012PerUnit", quantity(complexRows(z.Z012PerUnit, 3), "pu")},
+      {"r0PerUnit", quantity(z.r0PerUnit, "pu")},
+      {"x0PerUnit", quantity(z.x0PerUnit, "pu")},
+      {"r1PerUnit", quantity(z.r1PerUnit, "pu")},
+      {"x1PerUnit", quantity(z.x1PerUnit, "pu")},
+  };
+}
+
+Json capacitancesJson(const CapacitanceValues& c, const LineUnits& units, int order) {
+  return Json{
+      {"Pabcvw", quantity(realRows(c.Pabcvw, order), units.potentialCoefficient)},
+      {"Cabcvw", quantity(realRows(c.Cabcvw, order), units.capacitancePerLength)},
+      {"Cabc", quantity(realPartRows(c.Cabc), units.capacitancePerLength)},
+      {"CabcTotal", quantity(realPartRows(c.CabcTotal), "uF")},
+      {"C012", quantity(realPartRows(c.C012), "uF")},
+      {"Babc", quantity(realRows(c.Babc, 3), "uS")},
+      {"B012", quantity(realRows(c.B012, 3), "uS")},
+      {"admittanceBase", quantity(c.admittanceBase, "uS")},
+      {"B012PerUnit", quantity(realRows(c.B012PerUnit, 3), "pu")},
+  };
+}
+
+Json lineConstantsJson(const LineConstantValues& k, int conductorCount) {
+  Json waves = Json::array();
+  for (int slot = 1; slot <= conductorCount; ++slot) {
+    const ImpulseWave& wave = k.impulseWaves[slot - 1];
+    waves.push_back(Json{{"slot", slot},
+                         {"surgeImpedance", quantity(wave.surgeImpedance, "Ohm")},
+                         {"travelTime", quantity(wave.travelTime, "us")}});
+  }
+  return Json{
+      {"propagationConstants", quantity(list(k.propagationConstants, polarNumber), "1")},
+      {"characteristicImpedances", quantity(list(k.characteristicImpedances, polarNumber), "Ohm")},
+      {"A", quantity(polarNumber(k.A), "1")},
+      {"B", quantity(polarNumber(k.B), "Ohm")},
+      {"C", quantity(polarNumber(k.C), "S")},
+      {"naturalPower", quantity(k.naturalPower, "MW")},
+      {"impulseWaves", std::move(waves)},
+  };
+}
+
+Json resultsJson(const CalculationRecord& record, const LineUnits& units, int conductorCount) {
+  return Json{
+      {"constants", constantsJson(record.units, units)},
+      {"seriesImpedance", Json{{"Zabcvw", quantity(complexRows(record.seriesImpedance.Zabcvw, conductorCount),
+                                                   units.resistance)}}},
+      {"sequenceImpedances", sequenceImpedancesJson(record.sequenceImpedances)},
+      {"capacitances", capacitancesJson(record.capacitances, units, conductorCount)},
+      {"lineConstants", lineConstantsJson(record.lineConstants, conductorCount)},
   };
 }
 
 }  // namespace
 
-std::string lineJson(const LineData& line, const CalcResults& results, std::string_view sourceName) {
+std::string lineJson(const LineData& line, const CalculationRecord& record, std::string_view sourceName) {
   const LineUnits& units = lineUnits(line);
   const Json document{
       {"layout", "torvela-datos"},
       {"layoutVersion", JsonLayoutVersion},
       {"source", std::string(sourceName)},
       {"line", lineDataJson(line, units)},
-      {"results", resultsJson(results)},
+      {"results", resultsJson(record, units, line.conductorCount)},
   };
   return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "calc/calc_results.h"
+#include "calc/calculation_record.h"
 #include "linedata/line_data.h"
 
 namespace torvela::datos {
@@ -13,6 +13,6 @@ inline constexpr int JsonLayoutVersion = 1;
 
 // NAME.json: the line as read and every calculated value, each with its
 // unit; every number is the shortest decimal that reads back as the float.
-std::string lineJson(const LineData& line, const CalcResults& results, std::string_view sourceName);
+std::string lineJson(const LineData& line, const CalculationRecord& record, std::string_view sourceName);
 
 }  // namespace torvela::datos
