@@ -20,7 +20,11 @@ namespace fs = std::filesystem;
 
 // Where the report goes when it is not asked for: the reader and the
 // calculation write it all the same.
+#ifdef _WIN32
+constexpr const char* NullDevice = "NUL";
+#else
 constexpr const char* NullDevice = "/dev/null";
+#endif
 
 // A new line starts from the state of a new run of the program.
 void startFreshLine(Run& run) {
