@@ -1,20 +1,12 @@
-// Reduction of the series impedances to three phases (ground wires
-// eliminated, two circuits combined in parallel), transposition over the
-// three sections and the sequence impedances with their per-unit values.
-
 #include "calc/sequence_impedances.h"
-#include "recordio/unit_numbers.h"
 
 #include <cmath>
 
-#include "calc/calculation.h"
 #include "calc/complex_kernels.h"
 #include "calc/sequence_matrices.h"
-#include "report/matrix_printer.h"
 
 namespace torvela {
 namespace {
-
 
 // The 3x3 block of w whose first element is (row, column).
 ComplexMatrix3 block(const ComplexMatrix8& w, int row, int column) {
@@ -30,12 +22,6 @@ ComplexMatrix3 difference(const ComplexMatrix3& a, const ComplexMatrix3& b) {
   return d;
 }
 
-ComplexMatrix3 product(const ComplexMatrix3& a, const ComplexMatrix3& b) {
-  ComplexMatrix3 c;
-  complexProduct3(a.data(), b.data(), c.data(), 3);
-  return c;
-}
-
 // (re, im) * (factor + j0), in extended precision.
 ExtendedComplex scaled(long double factor, long double re, long double im) {
   return {factor * re - 0.0L * im, factor * im + 0.0L * re};
@@ -45,33 +31,18 @@ float perUnit(float value, float baseImpedance) {
   return static_cast<float>(static_cast<long double>(value) / baseImpedance);
 }
 
-void storePerUnitValues(const ComplexMatrix3& z012, float baseImpedance, CalcResults& results) {
-  results.r0PerUnit = perUnit(z012(1, 1).re, baseImpedance);
-  results.x0PerUnit = perUnit(std::fabs(z012(1, 1).im), baseImpedance);
-  results.r1PerUnit = perUnit(z012(2, 2).re, baseImpedance);
-  results.x1PerUnit = perUnit(std::fabs(z012(2, 2).im), baseImpedance);
+ComplexMatrix3 perUnitMatrix(const ComplexMatrix3& z, float baseImpedance) {
+  ComplexMatrix3 perUnitValues;
+  for (int p = 0; p < 9; ++p) perUnitValues.v[p] = {perUnit(z.v[p].re, baseImpedance), perUnit(z.v[p].im, baseImpedance)};
+  return perUnitValues;
 }
 
-// The sign pass runs for every source, so the sign state is the same
-// whatever is printed.
-void printPhaseImpedances(CalculationContext& context, const ComplexMatrix3& zabcTotal) {
-  report::signPass(context.report, zabcTotal);
-  report::buildComplex3Formats(context.io, context.report, report::Complex3Kind::ZabcTotal);
-  if (context.source == InputSource::Catalogue) return;
-  context.io.write(ReportUnit, "(//' MATRIZ DE IMPEDANCIA REDUCIDA', ' DE LOS CONDUCTORES DE FASE, EN (Ohm):'/)");
-  report::printComplex3(context.io, context.report, report::Complex3Kind::ZabcTotal);
-}
-
-void printSequenceImpedances(CalculationContext& context, const ComplexMatrix3& z012) {
-  const LineData& line = context.line;
-  context.io.write(ReportUnit, "( //' MATRIZ DE IMPEDANCIAS DE SECUENCIA, EN (Ohm):'/)");
-  report::signPass(context.report, z012);
-  storePerUnitValues(z012, line.baseImpedance, context.results);
-  report::printComplex3(context.io, context.report, report::Complex3Kind::Z012);
-
-  context.io.write(ReportUnit, "(//'IMPEDANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)",
-                   line.baseMva, line.nominalVoltage);
-  report::printComplex3(context.io, context.report, report::Complex3Kind::Z012PerUnit, line.baseImpedance);
+// The cards take the reactances as magnitudes.
+void storeCardValues(const ComplexMatrix3& z012, float baseImpedance, SequenceImpedanceValues& values) {
+  values.r0PerUnit = perUnit(z012(1, 1).re, baseImpedance);
+  values.x0PerUnit = perUnit(std::fabs(z012(1, 1).im), baseImpedance);
+  values.r1PerUnit = perUnit(z012(2, 2).re, baseImpedance);
+  values.x1PerUnit = perUnit(std::fabs(z012(2, 2).im), baseImpedance);
 }
 
 }  // namespace
@@ -123,20 +94,15 @@ ComplexMatrix3 sequenceImpedances(const ComplexMatrix3& zabcTotal) {
   return product(product(sequenceAInverse, zabcTotal), sequenceA);
 }
 
-void computeSequenceImpedances(CalculationContext& context) {
-  const LineData& line = context.line;
-  CalcResults& results = context.results;
-  ComplexMatrix8& w = results.workMatrix;
-
+SequenceImpedanceValues sequenceImpedanceValues(const ComplexMatrix8& zabcvw, const LineData& line) {
+  ComplexMatrix8 w = zabcvw;
   reduceToPhases(w, line);
-  const ComplexMatrix3 zabcTotal = transposedPhaseImpedances(w, line);
-  printPhaseImpedances(context, zabcTotal);
-
-  results.Z012 = sequenceImpedances(zabcTotal);
-  printSequenceImpedances(context, results.Z012);
-
-  complexClear(w.data(), ComplexMatrix8::leadingDimension);
-  report::buildRealRowFormats(context.io, context.report, line.conductorCount);
+  SequenceImpedanceValues values;
+  values.ZabcTotal = transposedPhaseImpedances(w, line);
+  values.Z012 = sequenceImpedances(values.ZabcTotal);
+  values.Z012PerUnit = perUnitMatrix(values.Z012, line.baseImpedance);
+  storeCardValues(values.Z012, line.baseImpedance, values);
+  return values;
 }
 
 }  // namespace torvela

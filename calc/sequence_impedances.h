@@ -1,9 +1,11 @@
 #pragma once
 
-// The steps from the series impedance matrix to the sequence impedances,
-// apart from their report.
+// From the series impedances of the real conductors to the sequence
+// impedances of the whole line: ground wires eliminated, two circuits
+// combined in parallel, the three sections of the transposition weighted,
+// the length applied and the symmetrical components formed.
 
-#include "calc/calc_results.h"
+#include "calc/calculation_record.h"
 #include "linedata/line_data.h"
 
 namespace torvela {
@@ -24,5 +26,8 @@ ComplexMatrix3 transposedPhaseImpedances(const ComplexMatrix8& w, const LineData
 
 // Z012 = A^-1 * ZabcTotal * A.
 ComplexMatrix3 sequenceImpedances(const ComplexMatrix3& zabcTotal);
+
+// Every value of this step from the series impedances of the line.
+SequenceImpedanceValues sequenceImpedanceValues(const ComplexMatrix8& zabcvw, const LineData& line);
 
 }  // namespace torvela

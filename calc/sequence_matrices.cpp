@@ -1,5 +1,7 @@
 #include "calc/sequence_matrices.h"
 
+#include "calc/complex_kernels.h"
+
 namespace torvela {
 namespace {
 
@@ -32,5 +34,11 @@ const ComplexMatrix3 sequenceAInverse =
 const ComplexMatrix3 sequenceA = fromRows({one, one, one},
                                           {one, {-0.5f, -0.8660f}, {-0.5f, 0.8660f}},
                                           {one, {-0.5f, 0.8660f}, {-0.5f, -0.8660f}});
+
+ComplexMatrix3 product(const ComplexMatrix3& a, const ComplexMatrix3& b) {
+  ComplexMatrix3 c;
+  complexProduct3(a.data(), b.data(), c.data(), ComplexMatrix3::leadingDimension);
+  return c;
+}
 
 }  // namespace torvela

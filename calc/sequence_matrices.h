@@ -18,4 +18,7 @@ extern const ComplexMatrix3 sequenceAInverse;
 // Columns of a = -0.5 + j0.8660: (1, 1, 1), (1, a^2, a), (1, a, a^2) by rows.
 extern const ComplexMatrix3 sequenceA;
 
+// a * b, each element formed in extended precision and stored once.
+ComplexMatrix3 product(const ComplexMatrix3& a, const ComplexMatrix3& b);
+
 }  // namespace torvela

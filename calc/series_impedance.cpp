@@ -1,19 +1,14 @@
-// Units-system constants and the series impedance matrix of the real
-// conductors with the earth-return terms of Carson's simplified formulas.
-
 #include "calc/series_impedance.h"
-#include "recordio/unit_numbers.h"
 
 #include <cmath>
-
-#include "calc/calculation.h"
-#include "report/matrix_printer.h"
 
 namespace torvela {
 namespace {
 
+// 2 pi as the 32-bit constant of the program.
+constexpr float TwoPi = 6.283185f;
 
-struct UnitSystemConstants {
+struct UnitSystemTable {
   float resistancePerHertz;
   float reactancePerHertz;
   float depthFactor;
@@ -22,58 +17,51 @@ struct UnitSystemConstants {
   const char* capacitanceUnitLabel;
 };
 
-constexpr UnitSystemConstants MetricConstants{0.0009869f, 0.001256637f, 658.4f, 17.975f, "  km/uF ", "  nF/km "};
-constexpr UnitSystemConstants EnglishConstants{0.001588f, 0.00202193f, 2160.0f, 11.1695f, "milla/uF", "nF/milla"};
+constexpr UnitSystemTable MetricTable{0.0009869f, 0.001256637f, 658.4f, 17.975f, "  km/uF ", "  nF/km "};
+constexpr UnitSystemTable EnglishTable{0.001588f, 0.00202193f, 2160.0f, 11.1695f, "milla/uF", "nF/milla"};
 
-void applyUnitSystem(const UnitSystemConstants& k, const LineData& line, CalcResults& results) {
+// rho / f and its square root stay extended until the product is stored.
+void applyUnitSystem(const UnitSystemTable& table, const LineData& line, UnitSystemConstants& units) {
   const long double f = line.frequency;
-  results.ResistanceFactor = static_cast<float>(k.resistancePerHertz * f);
-  results.ReactanceFactor = static_cast<float>(k.reactancePerHertz * f);
-  results.EarthReturnDepth = static_cast<float>(k.depthFactor * std::sqrt(line.earthResistivity / f));
-  results.PotentialFactor = k.potentialFactor;
-  results.potentialUnitLabel = rio::FixedText<8>(k.potentialUnitLabel);
-  results.capacitanceUnitLabel = rio::FixedText<8>(k.capacitanceUnitLabel);
+  units.ResistanceFactor = static_cast<float>(table.resistancePerHertz * f);
+  units.ReactanceFactor = static_cast<float>(table.reactancePerHertz * f);
+  units.EarthReturnDepth = static_cast<float>(table.depthFactor * std::sqrt(line.earthResistivity / f));
+  units.PotentialFactor = table.potentialFactor;
+  units.potentialUnitLabel = rio::FixedText<8>(table.potentialUnitLabel);
+  units.capacitanceUnitLabel = rio::FixedText<8>(table.capacitanceUnitLabel);
 }
+
+bool isValidOrder(int n) { return n >= 1 && n <= MaxConductors; }
 
 }  // namespace
 
-// A name that is neither system leaves the other constants as they were:
-// every input path stores one of the two names.
-void selectUnitSystem(const LineData& line, CalcResults& results) {
+// Every input path stores one of the two names, so the constants of an
+// earlier line never stay in use.
+void selectUnitSystem(const LineData& line, UnitSystemConstants& units) {
   if (line.unitSystemName == rio::FixedText<7>("INGLES ")) {
-    applyUnitSystem(EnglishConstants, line, results);
+    applyUnitSystem(EnglishTable, line, units);
   } else if (line.unitSystemName == rio::FixedText<7>("METRICO")) {
-    applyUnitSystem(MetricConstants, line, results);
+    applyUnitSystem(MetricTable, line, units);
   }
-  results.AngularFrequency = static_cast<float>(static_cast<long double>(6.283185f) * line.frequency);
+  units.AngularFrequency = static_cast<float>(static_cast<long double>(TwoPi) * line.frequency);
 }
 
-void fillSeriesImpedance(const LineData& line, CalcResults& results) {
+// The same expression serves the diagonal (the equivalent GMR) and the
+// distances between conductors; the quotient is rounded before its logarithm.
+SeriesImpedanceValues seriesImpedances(const LineData& line, const UnitSystemConstants& units) {
+  SeriesImpedanceValues values;
   const int n = line.conductorCount;
+  if (!isValidOrder(n)) return values;
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
       const long double ownResistance = (i == j) ? line.resistance[i - 1] : 0.0f;
-      const float depthRatio = results.EarthReturnDepth / line.inductanceDistances(i, j);
-      Complex& z = results.workMatrix(i, j);
-      z.re = static_cast<float>(results.ResistanceFactor + ownResistance);
-      z.im = static_cast<float>(static_cast<long double>(results.ReactanceFactor) * std::log(depthRatio));
+      const float depthRatio = units.EarthReturnDepth / line.inductanceDistances(i, j);
+      Complex& z = values.Zabcvw(i, j);
+      z.re = static_cast<float>(units.ResistanceFactor + ownResistance);
+      z.im = static_cast<float>(static_cast<long double>(units.ReactanceFactor) * std::log(depthRatio));
     }
   }
-}
-
-void computeSeriesImpedance(CalculationContext& context) {
-  const LineData& line = context.line;
-  CalcResults& results = context.results;
-  selectUnitSystem(line, results);
-  if (line.conductorCount < 1 || line.conductorCount > MaxConductors) return;
-  fillSeriesImpedance(line, results);
-  report::buildComplexRowFormats(context.io, context.report, line.conductorCount);
-  if (context.source == InputSource::Catalogue) return;
-  context.io.write(ReportUnit,
-                   "(///28X,'RESULTADOS DEL CALCULO' //' MATRIZ DE IMPEDANCIA DE LOS CONDUCTORES REALES,',"
-                   " ' PARA EL TRAMO 1, EN ( ',A7,'):'/)",
-                   line.resistanceUnit);
-  report::printComplexMatrix(context.io, context.report, results.workMatrix, line.conductorCount);
+  return values;
 }
 
 }  // namespace torvela

@@ -1,18 +1,19 @@
 #pragma once
 
-// The steps of the series impedance calculation, apart from its report.
+// The units-system constants and the series impedances of the real
+// conductors with the earth-return terms of Carson's simplified formulas.
 
-#include "calc/calc_results.h"
+#include "calc/calculation_record.h"
 #include "linedata/line_data.h"
 
 namespace torvela {
 
-// Sets the units-system constants from the line's units system and frequency.
-// A name that is neither "INGLES " nor "METRICO" sets AngularFrequency only.
-void selectUnitSystem(const LineData& line, CalcResults& results);
+// Sets the constants of the line's units system for its frequency. A name
+// that is neither "INGLES " nor "METRICO" sets AngularFrequency only.
+void selectUnitSystem(const LineData& line, UnitSystemConstants& units);
 
-// Zabcvw of the conductorCount real conductors into the leading block of
-// workMatrix (Ohm per km or per mile), from the constants already selected.
-void fillSeriesImpedance(const LineData& line, CalcResults& results);
+// Zabcvw of the conductorCount real conductors (Ohm per length), from the
+// constants already selected; nothing for a count outside 1..8.
+SeriesImpedanceValues seriesImpedances(const LineData& line, const UnitSystemConstants& units);
 
 }  // namespace torvela

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "build_settings.h"
-#include "calc/calculation.h"
+#include "calc/calculation_record.h"
 #include "linedata/input_paths.h"
 #include "recordio/cp437.h"
+#include "report/calculation_report.h"
 
 namespace torvela {
 namespace {
@@ -74,15 +75,10 @@ void openReportForDialogue(Run& run) {
 }  // namespace
 
 void calculate(Run& run) {
-  CalculationContext context{run.io, run.line, run.driver.source, run.results, run.report};
-  computeSeriesImpedance(context);
-  computeSequenceImpedances(context);
-  computeCapacitances(context);
-  if (run.driver.source == InputSource::Catalogue) {
-    writeDataCards(context, run.selection, run.driver.cardFileName);
-  } else {
-    computeLineConstants(context);
-  }
+  calculateLine(run.line, run.results);
+  report::writeResults({run.io, run.report, run.line, run.driver.source, run.results});
+  if (run.driver.source == InputSource::Catalogue)
+    report::writeDataCards(run.io, run.results, run.selection, run.driver.cardFileName);
 }
 
 void readLineDataSource(Run& run, std::string_view sourceFileName, std::string_view reportFileName) {

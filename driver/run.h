@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "calc/calc_results.h"
+#include "calc/calculation_record.h"
 #include "linedata/line_data.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io.h"
@@ -31,7 +31,7 @@ struct Run {
   DriverValues driver{};
   LineData line{};
   CatalogueSelection selection{};
-  CalcResults results{};
+  CalculationRecord results{};
   report::ReportState report{};
 };
 

@@ -1,13 +1,12 @@
 // Matrix layouts of the report. The n x n row formats are built at run time
 // by internal writes of building formats whose Hollerith texts are copied as
-// they stand; the 3 x 3 formats are fixed texts stored the same way.
+// they stand; the 3 x 3 formats are fixed texts used as they are.
 
 #include "report/matrix_printer.h"
 #include "recordio/unit_numbers.h"
 
 #include <cmath>
 #include <span>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -17,13 +16,6 @@ namespace {
 constexpr int MaxOrder = 8;
 
 bool validOrder(int n) { return n >= 1 && n <= MaxOrder; }
-
-// Stores a fixed format text in its field by an internal write of the
-// Hollerith-only format that holds it.
-void storeFixedFormat(rio::Io& io, RowFormat& field, std::string_view text) {
-  const std::string building = "(" + std::to_string(text.size()) + "H" + std::string(text) + ")";
-  io.writeInternal(field, building);
-}
 
 // Items M(i, 1) ... M(i, 8) of row i; a printed row takes the first n.
 template <class Matrix, std::size_t... J>
@@ -53,67 +45,60 @@ void printSquare(rio::Io& io, const SquareLayout& layout, const Matrix& matrix, 
   }
 }
 
-struct Fixed3Formats {
+struct Layout3 {
   std::string_view row;
   std::string_view labelledRow;
   std::string_view separator;
 };
 
-constexpr std::string_view ComplexSeparator3 = "(18X,'(',52X,')')";
+constexpr std::string_view ImpedanceRow3 = "(18X,'(',3(F7.3,A2,F7.3,' '),' )')";
+constexpr std::string_view PerUnitImpedanceRow3 = "(18X,'(',3(F7.5,A2,F7.5,' '),' )')";
+constexpr std::string_view ImpedanceSeparator3 = "(18X,'(',52X,')')";
+constexpr std::string_view CapacitanceRow3 = "(18X,'(',3(F8.4,3X),' )')";
+constexpr std::string_view CapacitanceSeparator3 = "(18X,'(',34X,')')";
+constexpr std::string_view SusceptanceRow3 = "(18X,'(',3(F9.4,3X),' )')";
+constexpr std::string_view SusceptanceSeparator3 = "(18X,'(',37X,')')";
 
-Fixed3Formats complex3Formats(Complex3Kind kind) {
+constexpr Layout3 layoutOf(Complex3Kind kind) {
   switch (kind) {
     case Complex3Kind::ZabcTotal:
-      return {"(18X,'(',3(F7.3,A2,F7.3,' '),' )')", "(9X,'[Z]abc = (',3(F7.3,A2,F7.3,' '),' )')", ComplexSeparator3};
+      return {ImpedanceRow3, "(9X,'[Z]abc = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
     case Complex3Kind::Z012:
-      return {"(18X,'(',3(F7.3,A2,F7.3,' '),' )')", "(9X,'[Z]012 = (',3(F7.3,A2,F7.3,' '),' )')", ComplexSeparator3};
+      return {ImpedanceRow3, "(9X,'[Z]012 = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
     case Complex3Kind::Z012PerUnit:
       break;
   }
-  return {"(18X,'(',3(F7.5,A2,F7.5,' '),' )')", "(9X,'[Z]012 = (',3(F7.5,A2,F7.5,' '),' )')", ComplexSeparator3};
+  return {PerUnitImpedanceRow3, "(9X,'[Z]012 = (',3(F7.5,A2,F7.5,' '),' )')", ImpedanceSeparator3};
 }
 
-Fixed3Formats real3Formats(Real3Kind kind) {
-  constexpr std::string_view capacitanceRow = "(18X,'(',3(F8.4,3X),' )')";
-  constexpr std::string_view capacitanceSeparator = "(18X,'(',34X,')')";
-  constexpr std::string_view susceptanceRow = "(18X,'(',3(F9.4,3X),' )')";
-  constexpr std::string_view susceptanceSeparator = "(18X,'(',37X,')')";
+constexpr Layout3 layoutOf(Real3Kind kind) {
   switch (kind) {
     case Real3Kind::Cabc:
-      return {capacitanceRow, "(9X,'[C]abc = ( ',3(F8.4,3X),')')", capacitanceSeparator};
+      return {CapacitanceRow3, "(9X,'[C]abc = ( ',3(F8.4,3X),')')", CapacitanceSeparator3};
     case Real3Kind::C012:
-      return {capacitanceRow, "(9X,'[C]012 = (',3(F8.4,3X),' )')", capacitanceSeparator};
+      return {CapacitanceRow3, "(9X,'[C]012 = (',3(F8.4,3X),' )')", CapacitanceSeparator3};
     case Real3Kind::Babc:
-      return {susceptanceRow, "(9X,'[B]abc = (',3(F9.4,3X),' )')", susceptanceSeparator};
+      return {SusceptanceRow3, "(9X,'[B]abc = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
     case Real3Kind::B012:
       break;
   }
-  return {susceptanceRow, "(9X,'[B]012 = (',3(F9.4,3X),' )')", susceptanceSeparator};
-}
-
-void store3Formats(rio::Io& io, ReportState& state, const Fixed3Formats& formats) {
-  storeFixedFormat(io, state.row3, formats.row);
-  storeFixedFormat(io, state.labelledRow3, formats.labelledRow);
-  storeFixedFormat(io, state.separator3, formats.separator);
+  return {SusceptanceRow3, "(9X,'[B]012 = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
 }
 
 // Row 1 plain, row 2 labelled, row 3 plain, parted by separators.
 template <class WriteRow>
-void print3(rio::Io& io, const ReportState& state, WriteRow writeRow) {
+void print3(rio::Io& io, const Layout3& layout, WriteRow writeRow) {
   for (int i = 1; i <= 3; ++i) {
-    writeRow(i == 2 ? state.labelledRow3 : state.row3, i);
-    if (i < 3) io.write(ReportUnit, state.separator3.view());
+    writeRow(i == 2 ? layout.labelledRow : layout.row, i);
+    if (i < 3) io.write(ReportUnit, layout.separator);
   }
-}
-
-float dividedBy(float value, float divisor) {
-  return static_cast<float>(static_cast<long double>(value) / divisor);
 }
 
 }  // namespace
 
 void buildComplexRowFormats(rio::Io& io, ReportState& state, int n) {
-  if (!validOrder(n)) return;
+  if (!validOrder(n) || state.complexOrder == n) return;
+  state.complexOrder = n;
   const int32_t order = n, width = 16 * n;
   io.writeInternal(state.complexSeparator, "(9H(11X,'(',I3,7HX,' )'))", width);
   io.writeInternal(state.complexRow, "(8H(11X'(',I1,22H(F7.4,'+j',F7.4),' )'))", order);
@@ -122,7 +107,8 @@ void buildComplexRowFormats(rio::Io& io, ReportState& state, int n) {
 }
 
 void buildRealRowFormats(rio::Io& io, ReportState& state, int n) {
-  if (!validOrder(n)) return;
+  if (!validOrder(n) || state.realOrder == n) return;
+  state.realOrder = n;
   const int32_t order = n, width = 11 * n;
   io.writeInternal(state.realSeparator, "(9H(11X,'( ',I3,6HX,')'))", width);
   io.writeInternal(state.realRow, "(9H(11X,'( ',I1,14H(F8.4,3X),')'))", order);
@@ -132,7 +118,8 @@ void buildRealRowFormats(rio::Io& io, ReportState& state, int n) {
 }
 
 void buildCapacitanceLabelledRow(rio::Io& io, ReportState& state, int n) {
-  if (!validOrder(n)) return;
+  if (!validOrder(n) || state.capacitanceRowOrder == n) return;
+  state.capacitanceRowOrder = n;
   const int32_t order = n;
   io.writeInternal(state.realLabelledRowC, "(16H('[C]abcvw = ( ',I1,14H(F8.4,3X),')'))", order);
 }
@@ -153,43 +140,35 @@ void printRealMatrix(rio::Io& io, const ReportState& state, const RealMatrix8& m
 void signPass(ReportState& state, const ComplexMatrix3& matrix) {
   for (int i = 1; i <= 3; ++i) {
     for (int j = 1; j <= 3; ++j) {
-      const int slot = 3 * (i - 1) + (j - 1);
       const float x = matrix(i, j).im;
       const float magnitude = std::fabs(x);
-      state.realParts[slot] = matrix(i, j).re;
-      state.imaginaryMagnitudes[slot] = magnitude;
       // x / |x| of an infinite part would be NaN and print "-j" for +inf too.
       if (magnitude != 0.0f && x != 0.0f) state.signState = std::isinf(x) ? std::copysign(1.0f, x) : x / magnitude;
-      state.signTexts[slot] = rio::FixedText<2>(state.signState > 0.0f ? "+j" : "-j");
+      state.signTexts[3 * (i - 1) + (j - 1)] = rio::FixedText<2>(state.signState > 0.0f ? "+j" : "-j");
     }
   }
 }
 
-void buildComplex3Formats(rio::Io& io, ReportState& state, Complex3Kind kind) {
-  store3Formats(io, state, complex3Formats(kind));
-}
-
-void printComplex3(rio::Io& io, ReportState& state, Complex3Kind kind, float divisor) {
-  buildComplex3Formats(io, state, kind);
-  print3(io, state, [&](const RowFormat& format, int i) {
-    const int s = 3 * (i - 1);
-    const auto& re = state.realParts;
-    const auto& mag = state.imaginaryMagnitudes;
+void printComplex3(rio::Io& io, const ReportState& state, Complex3Kind kind, const ComplexMatrix3& matrix,
+                   float magnitudeSign) {
+  print3(io, layoutOf(kind), [&](std::string_view format, int i) {
+    const auto magnitude = [&](int j) { return std::copysign(std::fabs(matrix(i, j).im), magnitudeSign); };
     const auto& sign = state.signTexts;
-    io.write(ReportUnit, format.view(), dividedBy(re[s], divisor), sign[s], dividedBy(mag[s], divisor),
-             dividedBy(re[s + 1], divisor), sign[s + 1], dividedBy(mag[s + 1], divisor),
-             dividedBy(re[s + 2], divisor), sign[s + 2], dividedBy(mag[s + 2], divisor));
+    const int s = 3 * (i - 1);
+    io.write(ReportUnit, format, matrix(i, 1).re, sign[s], magnitude(1), matrix(i, 2).re, sign[s + 1], magnitude(2),
+             matrix(i, 3).re, sign[s + 2], magnitude(3));
   });
 }
 
-void buildReal3Formats(rio::Io& io, ReportState& state, Real3Kind kind) {
-  store3Formats(io, state, real3Formats(kind));
+void printReal3(rio::Io& io, const RealMatrix3& matrix, Real3Kind kind) {
+  print3(io, layoutOf(kind), [&](std::string_view format, int i) {
+    io.write(ReportUnit, format, matrix(i, 1), matrix(i, 2), matrix(i, 3));
+  });
 }
 
-void printReal3(rio::Io& io, ReportState& state, const RealMatrix3& matrix, Real3Kind kind) {
-  buildReal3Formats(io, state, kind);
-  print3(io, state, [&](const RowFormat& format, int i) {
-    io.write(ReportUnit, format.view(), matrix(i, 1), matrix(i, 2), matrix(i, 3));
+void printReal3(rio::Io& io, const ComplexMatrix3& matrix, Real3Kind kind) {
+  print3(io, layoutOf(kind), [&](std::string_view format, int i) {
+    io.write(ReportUnit, format, matrix(i, 1).re, matrix(i, 2).re, matrix(i, 3).re);
   });
 }
 

@@ -25,21 +25,20 @@ void printRealMatrix(rio::Io& io, const ReportState& state, const RealMatrix8& m
 
 // 3 x 3 complex layout with sign texts.
 enum class Complex3Kind { ZabcTotal, Z012, Z012PerUnit };
-// Fills the print buffers and sign texts from the matrix, row by row,
-// updating the shared sign state.
+// The sign texts of the matrix, row by row, updating the shared sign state.
 void signPass(ReportState& state, const ComplexMatrix3& matrix);
-// Stores the plain row, labelled row and separator of the kind in their fields.
-void buildComplex3Formats(rio::Io& io, ReportState& state, Complex3Kind kind);
-// Builds the formats of the kind, then prints the buffers of the last sign
-// pass; every real part and magnitude is divided by `divisor` when it is
-// written (baseImpedance for per-unit values).
-void printComplex3(rio::Io& io, ReportState& state, Complex3Kind kind, float divisor = 1.0f);
+// Prints every element as its real part, the sign text of the last sign
+// pass and the magnitude of its imaginary part, that magnitude taking the
+// sign of `magnitudeSign` (the per-unit values are magnitudes divided by
+// baseImpedance, negative for a negative base).
+void printComplex3(rio::Io& io, const ReportState& state, Complex3Kind kind, const ComplexMatrix3& matrix,
+                   float magnitudeSign = 1.0f);
 
 // 3 x 3 real layouts.
 // Cabc serves CabcTotal too, B012 serves B012PerUnit.
 enum class Real3Kind { Cabc, C012, Babc, B012 };
-void buildReal3Formats(rio::Io& io, ReportState& state, Real3Kind kind);
-// Builds the formats of the kind, then prints the matrix.
-void printReal3(rio::Io& io, ReportState& state, const RealMatrix3& matrix, Real3Kind kind);
+void printReal3(rio::Io& io, const RealMatrix3& matrix, Real3Kind kind);
+// The real parts of a complex matrix.
+void printReal3(rio::Io& io, const ComplexMatrix3& matrix, Real3Kind kind);
 
 }  // namespace torvela::report

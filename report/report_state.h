@@ -8,19 +8,19 @@ namespace torvela::report {
 
 using RowFormat = rio::FixedText<50>;
 
-// The run-time row formats and the sign state of the 3x3 complex layout.
-// Each format keeps its text until it is rebuilt; the sign state is shared
-// by every sign pass of the run.
+// The run-time row formats of the n x n layouts and the sign state of the
+// 3 x 3 complex layout. Each format keeps its text until it is rebuilt for
+// another order; the sign state is shared by every sign pass of the run.
 struct ReportState {
-  // n x n complex layout ([Z]abcvw).
+  // n x n complex layout ([Z]abcvw), built for complexOrder.
   RowFormat complexSeparator, complexRow, complexLabelledRow, complexLabelLine;
-  // n x n real layout ([P]abcvw, [C]abcvw).
+  int complexOrder = 0;
+  // n x n real layout ([P]abcvw, [C]abcvw), built for realOrder and
+  // capacitanceRowOrder (the labelled row of C).
   RowFormat realSeparator, realRow, realLabelledRowP, realLabelLineP, realLabelledRowC, realLabelLineC;
-  // 3 x 3 layouts.
-  RowFormat row3, labelledRow3, separator3;
-  // Print buffers of the 3x3 complex layout.
-  std::array<float, 9> realParts{};
-  std::array<float, 9> imaginaryMagnitudes{};
+  int realOrder = 0;
+  int capacitanceRowOrder = 0;
+  // Sign texts of the last sign pass, by rows.
   std::array<rio::FixedText<2>, 9> signTexts{};
   // Sign of the last non-zero imaginary part met; +1 before any.
   float signState = 1.0f;

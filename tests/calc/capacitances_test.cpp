@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "calc/calculation.h"
+#include "calc/capacitances.h"
 #include "linedata/scripted_console.h"
+#include "report/calculation_report.h"
 #include "report/matrix_printer.h"
 
 namespace torvela {
@@ -54,9 +55,9 @@ LineData lineOf(const std::vector<Placement>& conductors, int phaseCount, std::a
 }
 
 // The constants that the series impedance step leaves for a units system.
-CalcResults unitConstants(float potentialFactor, float angularFrequency, std::string_view potentialLabel,
-                          std::string_view capacitanceLabel) {
-  CalcResults results;
+UnitSystemConstants unitConstants(float potentialFactor, float angularFrequency, std::string_view potentialLabel,
+                                  std::string_view capacitanceLabel) {
+  UnitSystemConstants results;
   results.PotentialFactor = potentialFactor;
   results.AngularFrequency = angularFrequency;
   results.potentialUnitLabel.assign(potentialLabel);
@@ -65,8 +66,8 @@ CalcResults unitConstants(float potentialFactor, float angularFrequency, std::st
 }
 
 // Metric at 50 Hz, English at 60 Hz.
-CalcResults metricConstants() { return unitConstants(17.975f, 314.1592f, "  km/uF ", "  nF/km "); }
-CalcResults englishConstants() { return unitConstants(11.1695f, 376.9911f, "milla/uF", "nF/milla"); }
+UnitSystemConstants metricConstants() { return unitConstants(17.975f, 314.1592f, "  km/uF ", "  nF/km "); }
+UnitSystemConstants englishConstants() { return unitConstants(11.1695f, 376.9911f, "milla/uF", "nF/milla"); }
 
 // Gauss-Jordan with partial pivoting in double precision: an inversion
 // independent of the program's kernel.
@@ -140,25 +141,26 @@ Reference referenceFor(const LineData& line, double potentialFactor) {
   return ref;
 }
 
-// Capacitances of a line in a fresh report file; the real row formats are
-// built first, as the reduction of the impedances leaves them.
+// Capacitances of a line and their sections in a fresh report file; the
+// real row formats are built first, as the impedance sections leave them.
 struct CapacitanceRun {
-  CalcResults results;
+  CapacitanceValues results;
   std::string report;
 };
 
-CapacitanceRun runCapacitances(const LineData& line, InputSource source, CalcResults constants = metricConstants()) {
+CapacitanceRun runCapacitances(const LineData& line, InputSource source,
+                               const UnitSystemConstants& units = metricConstants()) {
+  CalculationRecord record;
+  record.units = units;
+  record.capacitances = capacitanceValues(line, units);
   testing::ScriptedConsole console("");
   rio::Io& io = console.io();
   io.open(ReportUnit, "REPORT.SAL");
   report::ReportState state;
   report::buildRealRowFormats(io, state, line.conductorCount);
-  CapacitanceRun run{std::move(constants), {}};
-  CalculationContext context{io, line, source, run.results, state};
-  computeCapacitances(context);
+  report::writeCapacitanceSections({io, state, line, source, record});
   io.close(ReportUnit);
-  run.report = console.file("REPORT.SAL");
-  return run;
+  return {record.capacitances, console.file("REPORT.SAL")};
 }
 
 // Al/Ac 185/30 (19.0 mm) in a flat row 4 m apart, 15 m above ground.
@@ -291,18 +293,15 @@ TEST(Capacitances, CatalogueSourceKeepsOnlyTheSequenceSusceptances) {
     }
 }
 
-// Counts outside what the input paths allow stay within the 8 x 8 storage,
+// Counts outside what the input paths allow stay within the eight slots,
 // and a degenerate conductor (radius equal to twice its height) gives a zero
 // potential coefficient, hence a zero pivot and not-a-number values.
 TEST(Capacitances, DegenerateDataNeitherCrashesNorLeavesTheMatrices) {
   LineData tooMany = lineOf(doubleCircuitTwoGroundWires, 6, equalFactors, 10.0f);
   tooMany.conductorCount = 12;
   tooMany.phaseConductorCount = 9;
-  CalcResults constants = metricConstants();
-  constants.Z012(1, 1) = {123.0f, -456.0f};  // stored right after the work matrix
-  const CapacitanceRun clamped = runCapacitances(tooMany, InputSource::Catalogue, constants);
-  EXPECT_EQ(clamped.results.Z012(1, 1).re, 123.0f);
-  EXPECT_EQ(clamped.results.Z012(1, 1).im, -456.0f);
+  const CapacitanceRun clamped = runCapacitances(tooMany, InputSource::Catalogue);
+  EXPECT_EQ(clamped.report.rfind("\r\n\r\nMATRIZ DE SUCEPTANCIAS DE SECUENCIA, EN (uS):", 0), 0u);
 
   LineData degenerate = lineOf(flatSingleCircuit, 3, equalFactors, 10.0f);
   degenerate.capacitanceDistances(1, 1) = degenerate.imageDistances(1, 1);

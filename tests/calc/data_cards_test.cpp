@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/calculation.h"
+#include "calc/data_cards.h"
 #include "linedata/scripted_console.h"
+#include "report/calculation_report.h"
 #include "report/report_capture.h"
 
 namespace torvela {
@@ -14,20 +15,22 @@ namespace {
 // The per-unit values and susceptances of a 33 kV line of Al/Ac 240/40.
 struct CardFixture {
   LineData line;
-  CalcResults results;
-  report::ReportState report;
+  CalculationRecord record;
+  SequenceImpedanceValues& impedances = record.sequenceImpedances;
+  CapacitanceValues& capacitances = record.capacitances;
   CatalogueSelection selection;
 
   CardFixture() {
     line.nominalVoltage = 33.0f;
     line.baseMva = 100.0f;
     line.baseImpedance = 10.89f;
-    results.r1PerUnit = 0.13677f;
-    results.x1PerUnit = 0.37958f;
-    results.r0PerUnit = 0.42588f;
-    results.x0PerUnit = 1.66724f;
-    results.B012(2, 2) = 43.676f;
-    results.B012(1, 1) = 21.073f;
+    impedances.r1PerUnit = 0.13677f;
+    impedances.x1PerUnit = 0.37958f;
+    impedances.r0PerUnit = 0.42588f;
+    impedances.x0PerUnit = 1.66724f;
+    capacitances.B012(2, 2) = 43.676f;
+    capacitances.B012(1, 1) = 21.073f;
+    capacitances.admittanceBase = 1000000.0f / 10.89f;
     selection.startBusName.assign("BARRA A");
     selection.endBusName.assign("BARRA B");
     selection.phaseConductorCode = 11;
@@ -35,9 +38,9 @@ struct CardFixture {
 
   // Runs the card writer and returns the lines of the card file.
   std::vector<std::string> cards() {
+    record.dataCards = dataCardValues(line, capacitances);
     testing::ScriptedConsole console("");
-    CalculationContext context{console.io(), line, InputSource::Catalogue, results, report};
-    writeDataCards(context, selection, rio::FixedText<34>("LINEA.PRG"));
+    report::writeDataCards(console.io(), record, selection, rio::FixedText<34>("LINEA.PRG"));
     EXPECT_FALSE(console.io().isConnected(CardUnit));
     EXPECT_EQ(console.console(), "");
     const std::string bytes = console.file("LINEA.PRG");
@@ -98,9 +101,9 @@ TEST(DataCards, BusNamesFillEightColumnsAndTheShortCircuitCardEighty) {
 
 TEST(DataCards, HalfSusceptancesUseTheAdmittanceBaseAndWideValuesShowAsterisks) {
   CardFixture fixture;
-  fixture.results.B012(2, 2) = 1000.0f;  // 1000 / (1e6 / 10.89) / 2 = 0.0054
-  fixture.results.B012(1, 1) = 800.0f;   // 0.0044
-  fixture.results.x0PerUnit = 12.5f;     // too wide for F6.4
+  fixture.capacitances.B012(2, 2) = 1000.0f;  // 1000 / (1e6 / 10.89) / 2 = 0.0054
+  fixture.capacitances.B012(1, 1) = 800.0f;   // 0.0044
+  fixture.impedances.x0PerUnit = 12.5f;     // too wide for F6.4
   fixture.selection.phaseConductorCode = 69;  // galvanized steel: no current
   const std::vector<std::string> cards = fixture.cards();
   ASSERT_EQ(cards.size(), 9u);

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "calc/calculation.h"
+#include "calc/calculation_record.h"
+#include "calc/sequence_impedances.h"
+#include "calc/series_impedance.h"
 #include "calc/line_fixtures.h"
+#include "report/calculation_report.h"
 #include "report/report_capture.h"
 
 namespace torvela {
@@ -27,12 +30,16 @@ std::vector<std::string> workedRunReport(const std::string& caseAndFile) {
   return splitRecords(bytes);
 }
 
-std::vector<std::string> impedanceSections(const LineData& line, InputSource source, CalcResults& results,
+// The impedance steps of the line into the record, and their sections.
+std::vector<std::string> impedanceSections(const LineData& line, InputSource source, CalculationRecord& record,
                                            report::ReportState& state) {
+  selectUnitSystem(line, record.units);
+  record.seriesImpedance = seriesImpedances(line, record.units);
+  record.sequenceImpedances = sequenceImpedanceValues(record.seriesImpedance.Zabcvw, line);
   return captureRecords([&](rio::Io& io) {
-    CalculationContext context{io, line, source, results, state};
-    computeSeriesImpedance(context);
-    computeSequenceImpedances(context);
+    const report::ReportContext context{io, state, line, source, record};
+    report::writeSeriesImpedanceSection(context);
+    report::writeSequenceImpedanceSections(context);
   });
 }
 
@@ -94,7 +101,7 @@ class ImpedanceReport : public ::testing::TestWithParam<WorkedRun> {};
 
 TEST_P(ImpedanceReport, MatchesTheWorkedRun) {
   const WorkedRun& run = GetParam();
-  CalcResults results;
+  CalculationRecord results;
   report::ReportState state;
   const std::vector<std::string> records = impedanceSections(makeLine(run.shape()), run.source, results, state);
   const std::vector<std::string> report = workedRunReport(run.report);
@@ -113,18 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkedRun{"catalogue_shortened", catalogueLine, InputSource::Catalogue, "golden_cat_33kv_11_68/expected/CAT2.SAL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ImpedanceReport, LeavesTheResultsForTheLaterSteps) {
-  CalcResults results;
+TEST(ImpedanceReport, RecordHoldsTheCardValuesOfTheWorkedRun) {
+  CalculationRecord record;
   report::ReportState state;
   const LineData line = makeLine(catalogueLine());
-  impedanceSections(line, InputSource::Catalogue, results, state);
+  impedanceSections(line, InputSource::Catalogue, record, state);
+  const SequenceImpedanceValues& results = record.sequenceImpedances;
   // Per-unit values of the worked run: 0.42588 + j1.66725 and 0.13677 + j0.37958.
   EXPECT_NEAR(results.r0PerUnit, 0.42588f, 6e-6f);
   EXPECT_NEAR(results.x0PerUnit, 1.66725f, 6e-6f);
   EXPECT_NEAR(results.r1PerUnit, 0.13677f, 6e-6f);
   EXPECT_NEAR(results.x1PerUnit, 0.37958f, 6e-6f);
   EXPECT_NEAR(results.Z012(2, 2).im, 4.134f, 6e-4f);
-  for (const Complex& z : results.workMatrix.v) EXPECT_EQ(z.re, 0.0f);
   EXPECT_EQ(std::string(state.realLabelLineC.trimmed()), "('[C]abcvw = ( ' 44X,')')");
 }
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/calculation.h"
+#include "calc/line_constants.h"
 #include "linedata/scripted_console.h"
+#include "report/calculation_report.h"
 
 namespace torvela {
 namespace {
@@ -23,14 +24,15 @@ struct Sequence {
   Complex capacitance;  // uF, whole line
 };
 
-CalcResults sequenceResults(const std::array<Sequence, 3>& sequences, float angularFrequency = Omega50) {
-  CalcResults results;
-  results.AngularFrequency = angularFrequency;
+// The sequence matrices of the earlier steps, with their diagonals only.
+CalculationRecord sequenceResults(const std::array<Sequence, 3>& sequences, float angularFrequency = Omega50) {
+  CalculationRecord record;
+  record.units.AngularFrequency = angularFrequency;
   for (int s = 1; s <= 3; ++s) {
-    results.Z012(s, s) = sequences[s - 1].impedance;
-    results.C012(s, s) = sequences[s - 1].capacitance;
+    record.sequenceImpedances.Z012(s, s) = sequences[s - 1].impedance;
+    record.capacitances.C012(s, s) = sequences[s - 1].capacitance;
   }
-  return results;
+  return record;
 }
 
 // Conductors given by twice their height and their equivalent radius.
@@ -47,15 +49,21 @@ LineData lineWith(const std::vector<std::pair<float, float>>& imageAndRadius, fl
   return line;
 }
 
-std::string runLineConstants(const LineData& line, CalcResults& results) {
+struct LineConstantRun {
+  LineConstantValues results;
+  std::string report;
+};
+
+// The line constants of the record's sequences and their report sections.
+LineConstantRun runLineConstants(const LineData& line, CalculationRecord record) {
+  record.lineConstants = lineConstantValues(line, record.units, record.sequenceImpedances.Z012, record.capacitances.C012);
   testing::ScriptedConsole console("");
   rio::Io& io = console.io();
   io.open(ReportUnit, "REPORT.SAL");
   report::ReportState state;
-  CalculationContext context{io, line, InputSource::File, results, state};
-  computeLineConstants(context);
+  report::writeLineConstantSections({io, state, line, InputSource::File, record});
   io.close(ReportUnit);
-  return console.file("REPORT.SAL");
+  return {record.lineConstants, console.file("REPORT.SAL")};
 }
 
 // The record that begins with `start`, without its CR LF.
@@ -79,12 +87,12 @@ Printed generalizedConstant(const std::string& report, char name) {
   return p;
 }
 
-void expectPrinted(const Printed& printed, Dc expected, const char* name) {
+void expectConstant(const PolarComplex& constant, Dc expected, const char* name) {
   const double tolerance = 2e-5 + 2e-5 * std::abs(expected);
-  EXPECT_NEAR(printed.magnitude, std::abs(expected), tolerance) << name;
-  EXPECT_NEAR(printed.degrees, std::arg(expected) * 180.0 / M_PI, 2e-4) << name;
-  EXPECT_NEAR(printed.re, expected.real(), tolerance) << name;
-  EXPECT_NEAR(printed.im, expected.imag(), tolerance) << name;
+  EXPECT_NEAR(constant.modulus, std::abs(expected), tolerance) << name;
+  EXPECT_NEAR(constant.degrees, std::arg(expected) * 180.0 / M_PI, 2e-4) << name;
+  EXPECT_NEAR(constant.value.re, expected.real(), tolerance) << name;
+  EXPECT_NEAR(constant.value.im, expected.imag(), tolerance) << name;
 }
 
 Dc toDouble(Complex z) { return {z.re, z.im}; }
@@ -106,25 +114,30 @@ class LineConstants : public ::testing::TestWithParam<PropagationCase> {};
 TEST_P(LineConstants, FollowTheLongLineFormulas) {
   const PropagationCase& c = GetParam();
   const LineData line = lineWith({{30.0f, 0.0095f}}, 100.0f, "METRICO");
-  CalcResults results = sequenceResults(c.sequences);
-  const std::string report = runLineConstants(line, results);
+  const LineConstantRun run = runLineConstants(line, sequenceResults(c.sequences));
+  const LineConstantValues& results = run.results;
+  const std::string& report = run.report;
 
   for (int s = 0; s < 3; ++s) {
     const Dc z = toDouble(c.sequences[s].impedance);
     const Dc y = admittance(c.sequences[s].capacitance, Omega50);
     const Dc theta = std::sqrt(z * y);
     const Dc zc = std::sqrt(z / y);
-    EXPECT_NEAR(results.propagationConstants[s].re, theta.real(), 1e-6 + 1e-5 * std::abs(theta)) << c.name << s;
-    EXPECT_NEAR(results.propagationConstants[s].im, theta.imag(), 1e-5 * std::abs(theta)) << c.name << s;
-    EXPECT_NEAR(results.characteristicImpedances[s].re, zc.real(), 1e-5 * std::abs(zc)) << c.name << s;
-    EXPECT_NEAR(results.characteristicImpedances[s].im, zc.imag(), 1e-5 * std::abs(zc)) << c.name << s;
+    EXPECT_NEAR(results.propagationConstants[s].value.re, theta.real(), 1e-6 + 1e-5 * std::abs(theta)) << c.name << s;
+    EXPECT_NEAR(results.propagationConstants[s].value.im, theta.imag(), 1e-5 * std::abs(theta)) << c.name << s;
+    EXPECT_NEAR(results.characteristicImpedances[s].value.re, zc.real(), 1e-5 * std::abs(zc)) << c.name << s;
+    EXPECT_NEAR(results.characteristicImpedances[s].value.im, zc.imag(), 1e-5 * std::abs(zc)) << c.name << s;
   }
 
   const Dc theta1 = std::sqrt(toDouble(c.sequences[1].impedance) * admittance(c.sequences[1].capacitance, Omega50));
   const Dc zc1 = std::sqrt(toDouble(c.sequences[1].impedance) / admittance(c.sequences[1].capacitance, Omega50));
-  expectPrinted(generalizedConstant(report, 'A'), std::cosh(theta1), "A");
-  expectPrinted(generalizedConstant(report, 'B'), zc1 * std::sinh(theta1), "B");
-  expectPrinted(generalizedConstant(report, 'C'), std::sinh(theta1) / zc1, "C");
+  expectConstant(results.A, std::cosh(theta1), "A");
+  expectConstant(results.B, zc1 * std::sinh(theta1), "B");
+  expectConstant(results.C, std::sinh(theta1) / zc1, "C");
+  // The report prints the values of the record.
+  const Printed printedB = generalizedConstant(report, 'B');
+  EXPECT_NEAR(printedB.magnitude, results.B.modulus, 5e-6) << c.name;
+  EXPECT_NEAR(printedB.degrees, results.B.degrees, 5e-5) << c.name;
 
   // Natural power from the inductance and capacitance alone: V^2 / sqrt(L / C).
   const double inductance = c.sequences[1].impedance.im / Omega50;
@@ -156,16 +169,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, LineConstants,
 // prints "-j") and the natural power is V^2 / Zc.
 TEST(LineConstantsLossless, GivesRealSurgeImpedance) {
   const LineData line = lineWith({{30.0f, 0.0095f}}, 100.0f, "METRICO");
-  CalcResults results = sequenceResults({zeroSequence, losslessPositive, losslessPositive});
-  const std::string report = runLineConstants(line, results);
+  const LineConstantRun run = runLineConstants(line, sequenceResults({zeroSequence, losslessPositive, losslessPositive}));
+  const LineConstantValues& results = run.results;
+  const std::string& report = run.report;
 
-  EXPECT_EQ(results.propagationConstants[1].re, 0.0f);
-  EXPECT_EQ(results.characteristicImpedances[1].im, 0.0f);
+  EXPECT_EQ(results.propagationConstants[1].value.re, 0.0f);
+  EXPECT_EQ(results.characteristicImpedances[1].value.im, 0.0f);
   const double zc = std::sqrt(40.0 / (Omega50 * 0.9e-6));
   EXPECT_EQ(recordStarting(report, "Zc(1)").substr(41), "-j   0.000 Ohm");
   EXPECT_NEAR(results.naturalPower, 132.0 * 132.0 / zc, 1e-5 * 132.0 * 132.0 / zc);
-  const Printed a = generalizedConstant(report, 'A');
-  EXPECT_NEAR(a.magnitude, std::fabs(std::cos(results.propagationConstants[1].im)), 1e-5);
+  EXPECT_NEAR(results.A.modulus, std::fabs(std::cos(results.propagationConstants[1].value.im)), 1e-5);
 }
 
 struct TravelCase {
@@ -185,8 +198,9 @@ TEST_P(ImpulseWaves, SurgeImpedanceAndTravelTimeOfEveryConductor) {
   const TravelCase& c = GetParam();
   const std::vector<std::pair<float, float>> conductors{{44.0f, 0.0696f}, {44.0f, 0.0696f}, {58.0f, 0.0045f}};
   const LineData line = lineWith(conductors, c.length, c.units);
-  CalcResults results = sequenceResults({lossyPositive, lossyPositive, lossyPositive});
-  const std::string report = runLineConstants(line, results);
+  const LineConstantRun run = runLineConstants(line, sequenceResults({lossyPositive, lossyPositive, lossyPositive}));
+  const LineConstantValues& results = run.results;
+  const std::string& report = run.report;
 
   std::size_t from = report.find("PARAMETROS RELACIONADOS CON ONDAS IMPULSIVAS:\r\n");
   ASSERT_NE(from, std::string::npos);
@@ -200,6 +214,7 @@ TEST_P(ImpulseWaves, SurgeImpedanceAndTravelTimeOfEveryConductor) {
     ASSERT_EQ(std::sscanf(rest.c_str(), "IMPEDANCIA DE ONDA IMPULSIVA ... ... = %lf (Ohm)", &surge), 1);
     const double expectedSurge = 60.0 * std::log(conductors[k - 1].first / conductors[k - 1].second);
     EXPECT_NEAR(surge, expectedSurge, 0.006) << c.name << " conductor " << k;
+    EXPECT_NEAR(results.impulseWaves[k - 1].surgeImpedance, expectedSurge, 1e-4 * expectedSurge) << c.name << k;
     EXPECT_EQ(recordStarting(rest, "TIEMPO"), std::string("TIEMPO DE TRANSITO DE ONDA IMPULSIVA = ") + c.travelTime + " (us)")
         << c.name << " conductor " << k;
     from = at + 1;
@@ -220,8 +235,9 @@ INSTANTIATE_TEST_SUITE_P(Units, ImpulseWaves,
 TEST(LineConstantsZeroLength, PrintsZeroSurgeImpedances) {
   // ln(29.80958 / 0.01) = 8: a surge impedance of 480 Ohm.
   const LineData line = lineWith({{29.80958f, 0.01f}}, 0.0f, "METRICO");
-  CalcResults results = sequenceResults({});
-  const std::string report = runLineConstants(line, results);
+  const LineConstantRun run = runLineConstants(line, sequenceResults({}));
+  const LineConstantValues& results = run.results;
+  const std::string& report = run.report;
 
   const std::string expected =
       "\r\n\r\nCONSTANTES DE PROPAGACION DE SECUENCIA: Omega*Long = Alfa*Long + jBeta*Long\r\n\r\n"
@@ -242,9 +258,9 @@ TEST(LineConstantsZeroLength, PrintsZeroSurgeImpedances) {
       "IMPEDANCIA DE ONDA IMPULSIVA ... ... =    480.00 (Ohm)\r\n"
       "TIEMPO DE TRANSITO DE ONDA IMPULSIVA =      0.00 (us)\r\n";
   EXPECT_EQ(report, expected);
-  for (const Complex& zc : results.characteristicImpedances) {
-    EXPECT_EQ(zc.re, 0.0f);
-    EXPECT_EQ(zc.im, 0.0f);
+  for (const PolarComplex& zc : results.characteristicImpedances) {
+    EXPECT_EQ(zc.value.re, 0.0f);
+    EXPECT_EQ(zc.value.im, 0.0f);
   }
 }
 
@@ -254,11 +270,14 @@ TEST(LineConstantsZeroLength, PrintsZeroSurgeImpedances) {
 TEST(LineConstantsDegenerate, ZeroLogarithmGivesNaNTravelTime) {
   LineData line = lineWith({{0.5f, 0.5f}}, 10.0f, "METRICO");
   line.conductorCount = 12;
-  CalcResults results = sequenceResults({lossyPositive, lossyPositive, lossyPositive});
-  const std::string report = runLineConstants(line, results);
+  const LineConstantRun run = runLineConstants(line, sequenceResults({lossyPositive, lossyPositive, lossyPositive}));
+  const LineConstantValues& results = run.results;
+  const std::string& report = run.report;
   EXPECT_EQ(report.find("IMPEDANCIA DE ONDA IMPULSIVA ... ... =      0.00 (Ohm)\r\n"
                         "TIEMPO DE TRANSITO DE ONDA IMPULSIVA =       NaN (us)\r\n"),
             report.find("IMPEDANCIA DE ONDA IMPULSIVA"));
+  EXPECT_EQ(results.impulseWaves[0].surgeImpedance, 0.0f);
+  EXPECT_TRUE(std::isnan(results.impulseWaves[0].travelTime));
   EXPECT_NE(report.find("NUMERO ... ... .. ... =         8\r\n"), std::string::npos);
   EXPECT_EQ(report.find("NUMERO ... ... .. ... =         9\r\n"), std::string::npos);
 }

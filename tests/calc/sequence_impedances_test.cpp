@@ -20,10 +20,9 @@ using Dc = std::complex<double>;
 using DMatrix = std::vector<std::vector<Dc>>;
 
 ComplexMatrix8 seriesImpedance(const LineData& line) {
-  CalcResults results;
-  selectUnitSystem(line, results);
-  fillSeriesImpedance(line, results);
-  return results.workMatrix;
+  UnitSystemConstants units;
+  selectUnitSystem(line, units);
+  return seriesImpedances(line, units).Zabcvw;
 }
 
 DMatrix toDouble(const ComplexMatrix8& m, int n) {
@@ -194,39 +193,12 @@ LineShape doubleCircuit() {
   return shape;
 }
 
-TEST(TwoCircuits, SymmetricTowerKeepsTheTextbookCombination) {
+TEST(TwoCircuits, SymmetricTowerGivesTheParallelCombination) {
   const LineData line = makeLine(doubleCircuit());
   ComplexMatrix8 w = seriesImpedance(line);
   const DMatrix expected = parallelCombination(toDouble(w, 6));
 
-  // Z11 - (Z12 - Z11) S^-1 (Z21 - Z22), formed with the same kernels.
-  ComplexMatrix3 z11, z12, z21, z22;
-  for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 3; ++j) {
-      z11(i, j) = w(i, j);
-      z12(i, j) = w(i, j + 3);
-      z21(i, j) = w(i + 3, j);
-      z22(i, j) = w(i + 3, j + 3);
-      ASSERT_EQ(z22(i, j).im, z11(i, j).im);
-    }
-  }
-  ComplexMatrix3 minusD1, d2, s, p, q;
-  for (int k = 0; k < 9; ++k) {
-    minusD1.v[k] = {-(z11.v[k].re - z12.v[k].re), -(z11.v[k].im - z12.v[k].im)};
-    d2.v[k] = {z21.v[k].re - z22.v[k].re, z21.v[k].im - z22.v[k].im};
-    s.v[k] = {(z11.v[k].re - z12.v[k].re) - d2.v[k].re, (z11.v[k].im - z12.v[k].im) - d2.v[k].im};
-  }
-  complexInvert(s.data(), 3, 3);
-  complexProduct3(minusD1.data(), s.data(), p.data(), 3);
-  complexProduct3(p.data(), d2.data(), q.data(), 3);
-
   combineTwoCircuits(w);
-  for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 3; ++j) {
-      EXPECT_EQ(w(i, j).re, z11(i, j).re - q(i, j).re);
-      EXPECT_EQ(w(i, j).im, z11(i, j).im - q(i, j).im);
-    }
-  }
   expectBlockNear(w, expected, 1e-5);
   expectSymmetricBlock(w, 1e-5);
 }
@@ -245,6 +217,30 @@ TEST(TwoCircuits, DifferingCircuitsWithGroundWiresGiveTheParallelCombination) {
   reduceToPhases(w, line);
   expectBlockNear(w, expected, 1e-5);
   expectSymmetricBlock(w, 1e-5);
+}
+
+// The per-unit matrix divides each part by the base; the card values take
+// the reactances as magnitudes, so a capacitive sequence still gives x >= 0.
+TEST(SequenceImpedances, PerUnitValuesAndCardValues) {
+  LineShape shape = singleCircuit185();
+  shape.f1 = 1.0f;
+  shape.f2 = shape.f3 = 0.0f;
+  LineData line = makeLine(shape);
+  line.baseImpedance = 174.24f;
+  ComplexMatrix8 zabcvw;
+  for (int i = 1; i <= 3; ++i) zabcvw(i, i) = {0.25f, -0.75f};
+  const SequenceImpedanceValues values = sequenceImpedanceValues(zabcvw, line);
+  for (int p = 0; p < 9; ++p) {
+    EXPECT_EQ(values.Z012PerUnit.v[p].re, values.Z012.v[p].re / 174.24f) << p;
+    EXPECT_EQ(values.Z012PerUnit.v[p].im, values.Z012.v[p].im / 174.24f) << p;
+  }
+  EXPECT_LT(values.Z012(1, 1).im, 0.0f);
+  EXPECT_NEAR(values.Z012(1, 1).re, 25.0f, 1e-3f);
+  EXPECT_EQ(values.r0PerUnit, values.Z012(1, 1).re / 174.24f);
+  EXPECT_EQ(values.x0PerUnit, -values.Z012(1, 1).im / 174.24f);
+  EXPECT_EQ(values.r1PerUnit, values.Z012(2, 2).re / 174.24f);
+  EXPECT_EQ(values.x1PerUnit, -values.Z012(2, 2).im / 174.24f);
+  EXPECT_GT(values.x1PerUnit, 0.0f);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using torvela::testing::singleCircuit185;
 TEST(UnitSystemConstants, MetricAtFiftyHertz) {
   LineShape shape = singleCircuit185();
   shape.resistivity = 100.0f;
-  CalcResults results;
+  UnitSystemConstants results;
   selectUnitSystem(makeLine(shape), results);
   EXPECT_NEAR(results.ResistanceFactor, 0.049345f, 1e-7f);
   EXPECT_NEAR(results.ReactanceFactor, 0.06283185f, 1e-7f);
@@ -32,7 +32,7 @@ TEST(UnitSystemConstants, EnglishAtSixtyHertz) {
   LineShape shape = singleCircuit185();
   shape.unitSystem = "INGLES ";
   shape.frequency = 60.0f;
-  CalcResults results;
+  UnitSystemConstants results;
   selectUnitSystem(makeLine(shape), results);
   EXPECT_NEAR(results.ResistanceFactor, 0.09528f, 1e-6f);
   EXPECT_NEAR(results.ReactanceFactor, 0.1213158f, 1e-6f);
@@ -46,7 +46,7 @@ TEST(UnitSystemConstants, EnglishAtSixtyHertz) {
 TEST(UnitSystemConstants, UnknownSystemSetsOnlyTheAngularFrequency) {
   LineShape shape = singleCircuit185();
   shape.unitSystem = "OTRO   ";
-  CalcResults results;
+  UnitSystemConstants results;
   results.ResistanceFactor = 7.0f;
   selectUnitSystem(makeLine(shape), results);
   EXPECT_EQ(results.ResistanceFactor, 7.0f);
@@ -55,10 +55,9 @@ TEST(UnitSystemConstants, UnknownSystemSetsOnlyTheAngularFrequency) {
 
 TEST(SeriesImpedance, CarsonTermsOfASingleCircuit) {
   const LineData line = makeLine(singleCircuit185());
-  CalcResults results;
+  UnitSystemConstants results;
   selectUnitSystem(line, results);
-  fillSeriesImpedance(line, results);
-  const ComplexMatrix8& z = results.workMatrix;
+  const ComplexMatrix8 z = seriesImpedances(line, results).Zabcvw;
   const double x = 0.06283185, depth = 931.1;
   EXPECT_NEAR(z(1, 1).re, 0.157 + 0.049345, 1e-6);
   EXPECT_NEAR(z(1, 2).re, 0.049345, 1e-6);
@@ -78,21 +77,19 @@ TEST(SeriesImpedance, CarsonTermsOfASingleCircuit) {
 
 TEST(SeriesImpedance, GmrEqualToTheEarthReturnDepthGivesNoSelfReactance) {
   LineData line = makeLine(singleCircuit185());
-  CalcResults results;
+  UnitSystemConstants results;
   selectUnitSystem(line, results);
   line.inductanceDistances(2, 2) = results.EarthReturnDepth;
-  fillSeriesImpedance(line, results);
-  EXPECT_EQ(results.workMatrix(2, 2).im, 0.0f);
+  EXPECT_EQ(seriesImpedances(line, results).Zabcvw(2, 2).im, 0.0f);
 }
 
 TEST(SeriesImpedance, ZeroFrequencyGivesNonFiniteElementsWithoutFailing) {
   LineShape shape = singleCircuit185();
   shape.frequency = 0.0f;
   const LineData line = makeLine(shape);
-  CalcResults results;
+  UnitSystemConstants results;
   selectUnitSystem(line, results);
-  fillSeriesImpedance(line, results);
-  EXPECT_FALSE(std::isfinite(results.workMatrix(1, 1).im));
+  EXPECT_FALSE(std::isfinite(seriesImpedances(line, results).Zabcvw(1, 1).im));
 }
 
 }  // namespace

@@ -15,12 +15,15 @@ using torvela::testing::captureRecords;
 
 std::string trimmedField(const RowFormat& field) { return std::string(field.trimmed()); }
 
+// Built for another order first: the formats follow the last order.
 TEST(RowFormats, BuiltTextsForOrderFive) {
   ReportState state;
   rio::Io io;
-  buildComplexRowFormats(io, state, 5);
-  buildRealRowFormats(io, state, 5);
-  buildCapacitanceLabelledRow(io, state, 5);
+  for (const int n : {3, 5}) {
+    buildComplexRowFormats(io, state, n);
+    buildRealRowFormats(io, state, n);
+    buildCapacitanceLabelledRow(io, state, n);
+  }
   EXPECT_EQ(trimmedField(state.complexSeparator), "(11X,'(', 80X,' )')");
   EXPECT_EQ(trimmedField(state.complexRow), "(11X'(',5(F7.4,'+j',F7.4),' )')");
   EXPECT_EQ(trimmedField(state.complexLabelledRow), "('[Z]abcvw = (',5(F7.4,'+j',F7.4),' )')");
@@ -149,8 +152,6 @@ TEST(SignPass, ZeroImaginaryPartTakesTheSignOfTheLastNonZeroOne) {
   ReportState state;
   signPass(state, complex3({{1, 0}, {1, -2}, {1, 0}, {1, 0}, {1, 3}, {1, 0}, {1, -0.0f}, {1, 0}, {1, 0}}));
   EXPECT_EQ(signTexts(state), (std::vector<std::string>{"+j", "-j", "-j", "-j", "+j", "+j", "+j", "+j", "+j"}));
-  EXPECT_EQ(state.imaginaryMagnitudes[1], 2.0f);
-  EXPECT_EQ(state.realParts[4], 1.0f);
 
   // The state carries over to the next matrix.
   signPass(state, complex3({{1, -1}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}));
@@ -168,10 +169,11 @@ TEST(SignPass, InfiniteImaginaryPartKeepsItsSign) {
 TEST(Complex3Layout, ZeroAfterANegativeImaginaryPartPrintsMinusJ) {
   const auto records = captureRecords([](rio::Io& io) {
     ReportState state;
-    signPass(state, complex3({{58.619f, 217.601f}, {0, 0}, {0, 0},
-                              {-0.004f, -0.015f}, {8.835f, 57.599f}, {0, 0},
-                              {-0.004f, -0.015f}, {0, 0}, {8.835f, 57.599f}}));
-    printComplex3(io, state, Complex3Kind::Z012);
+    const ComplexMatrix3 z012 = complex3({{58.619f, 217.601f}, {0, 0}, {0, 0},
+                                          {-0.004f, -0.015f}, {8.835f, 57.599f}, {0, 0},
+                                          {-0.004f, -0.015f}, {0, 0}, {8.835f, 57.599f}});
+    signPass(state, z012);
+    printComplex3(io, state, Complex3Kind::Z012, z012);
   });
   const std::vector<std::string> expected = {
       "                  ( 58.619+j217.601   0.000+j  0.000   0.000+j  0.000  )",
@@ -186,12 +188,16 @@ TEST(Complex3Layout, PhaseAndPerUnitLayouts) {
   const auto records = captureRecords([](rio::Io& io) {
     ReportState state;
     const Complex self{25.429f, 110.931f}, mutual{16.595f, 53.336f};
-    signPass(state, complex3({self, mutual, mutual, mutual, self, mutual, mutual, mutual, self}));
-    printComplex3(io, state, Complex3Kind::ZabcTotal);
-    signPass(state, complex3({{58.6184f, 217.6013f}, {1e-4f, 2e-4f}, {0, 0},
-                              {-0.0048f, -0.0145f}, {8.8349f, 57.599f}, {0, 0},
-                              {-0.0048f, -0.0145f}, {0, 0}, {8.8349f, 57.599f}}));
-    printComplex3(io, state, Complex3Kind::Z012PerUnit, 484.0f);
+    const ComplexMatrix3 zabc = complex3({self, mutual, mutual, mutual, self, mutual, mutual, mutual, self});
+    signPass(state, zabc);
+    printComplex3(io, state, Complex3Kind::ZabcTotal, zabc);
+    const ComplexMatrix3 z012 = complex3({{58.6184f, 217.6013f}, {1e-4f, 2e-4f}, {0, 0},
+                                          {-0.0048f, -0.0145f}, {8.8349f, 57.599f}, {0, 0},
+                                          {-0.0048f, -0.0145f}, {0, 0}, {8.8349f, 57.599f}});
+    signPass(state, z012);
+    ComplexMatrix3 perUnit;
+    for (int p = 0; p < 9; ++p) perUnit.v[p] = {z012.v[p].re / 484.0f, z012.v[p].im / 484.0f};
+    printComplex3(io, state, Complex3Kind::Z012PerUnit, perUnit, 484.0f);
   });
   const std::vector<std::string> expected = {
       "                  ( 25.429+j110.931  16.595+j 53.336  16.595+j 53.336  )",
@@ -219,14 +225,13 @@ RealMatrix3 real3(std::initializer_list<float> byRows) {
 
 TEST(Real3Layout, FormatsOfEveryKind) {
   const auto records = captureRecords([](rio::Io& io) {
-    ReportState state;
-    printReal3(io, state, real3({9.8978f, -2.0603f, -0.7714f, -2.0603f, 10.4445f, -2.0603f, -0.7714f, -2.0603f, 9.8978f}),
+    printReal3(io, real3({9.8978f, -2.0603f, -0.7714f, -2.0603f, 10.4445f, -2.0603f, -0.7714f, -2.0603f, 9.8978f}),
                Real3Kind::Cabc);
-    printReal3(io, state, real3({1.2647f, 0, 0, -0.0001f, 2.1722f, 0, -0.0001f, 0, 2.1722f}), Real3Kind::C012);
-    printReal3(io, state, real3({587.3682f, -95.021f, -95.0209f, -95.0209f, 587.3682f, -95.021f, -95.021f, -95.0209f,
+    printReal3(io, real3({1.2647f, 0, 0, -0.0001f, 2.1722f, 0, -0.0001f, 0, 2.1722f}), Real3Kind::C012);
+    printReal3(io, real3({587.3682f, -95.021f, -95.0209f, -95.0209f, 587.3682f, -95.021f, -95.021f, -95.0209f,
                                  587.3682f}),
                Real3Kind::Babc);
-    printReal3(io, state, real3({0.1923f, 0, 0, -0.00001f, 0.3303f, 0, -0.00001f, 0, 0.3303f}), Real3Kind::B012);
+    printReal3(io, real3({0.1923f, 0, 0, -0.00001f, 0.3303f, 0, -0.00001f, 0, 0.3303f}), Real3Kind::B012);
   });
   const std::vector<std::string> expected = {
       "                  (  9.8978    -2.0603    -0.7714    )",

@@ -1,0 +1,168 @@
+#include "report/calculation_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "recordio/unit_numbers.h"
+#include "linedata/conductor_catalogue.h"
+#include "report/matrix_printer.h"
+
+namespace torvela::report {
+namespace {
+
+bool isFullReport(const ReportContext& context) { return context.source != InputSource::Catalogue; }
+
+// The order of the n x n matrices, at most the eight slots.
+int matrixOrder(const LineData& line) { return std::clamp<int>(line.conductorCount, 0, MaxConductors); }
+
+void writePropagationConstants(rio::Io& io, const LineConstantValues& values) {
+  io.write(ReportUnit, "(//'CONSTANTES DE PROPAGACION DE SECUENCIA:', ' Omega*Long = Alfa*Long + jBeta*Long'/)");
+  for (int32_t s = 0; s < 3; ++s) {
+    const PolarComplex& theta = values.propagationConstants[s];
+    io.write(ReportUnit, "('Omega*Long(',I1,')= ',F8.5,' /',F7.2,' grad.  =', F8.5,' Neper +j',F8.5,' rad.'/)", s,
+             theta.modulus, theta.degrees, theta.value.re, theta.value.im);
+  }
+}
+
+// A zero imaginary part prints "-j".
+void writeCharacteristicImpedances(rio::Io& io, const LineConstantValues& values) {
+  io.write(ReportUnit, "(//'IMPEDANCIAS CARACTERISTICAS DE SECUENCIA:'/)");
+  for (int32_t s = 0; s < 3; ++s) {
+    const PolarComplex& zc = values.characteristicImpedances[s];
+    const char* signText = zc.value.im > 0.0f ? "+j" : "-j";
+    io.write(ReportUnit, "('Zc(',I1,') = ',F8.3,' /',F6.2,'grad.  =', F8.3,' ',A2,F8.3,' Ohm'/)", s, zc.modulus,
+             zc.degrees, zc.value.re, signText, std::fabs(zc.value.im));
+  }
+}
+
+void writePolarConstant(rio::Io& io, std::string_view format, const PolarComplex& constant) {
+  io.write(ReportUnit, format, constant.modulus, constant.degrees, constant.value.re, constant.value.im);
+}
+
+void writeGeneralizedConstants(rio::Io& io, const LineConstantValues& values) {
+  io.write(ReportUnit, "(//'CONSTANTES GENERALIZADAS PARA LA SECUENCIA DIRECTA:'/)");
+  writePolarConstant(io, "('A = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5/)", values.A);
+  writePolarConstant(io, "('B = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5, ' Ohm'/)", values.B);
+  writePolarConstant(io, "('C = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5,' S'/)", values.C);
+}
+
+void writeImpulseWaves(rio::Io& io, const LineConstantValues& values, int n) {
+  io.write(ReportUnit, "( //'PARAMETROS RELACIONADOS CON ONDAS IMPULSIVAS:')");
+  for (int32_t k = 1; k <= n; ++k) {
+    const ImpulseWave& wave = values.impulseWaves[k - 1];
+    io.write(ReportUnit,
+             "( /'CONDUCTOR REAL NUMERO ... ... .. ... = ',I9,/ 'IMPEDANCIA DE ONDA IMPULSIVA ... ... = "
+             "',F9.2,' (Ohm)'/ 'TIEMPO DE TRANSITO DE ONDA IMPULSIVA = ',F9.2,' (us)')",
+             k, wave.surgeImpedance, wave.travelTime);
+  }
+}
+
+int32_t maximumCurrentOf(int32_t code) {
+  return ConductorCatalogue::isValidCode(code) ? ConductorCatalogue::row(code).maximumCurrent : 0;
+}
+
+}  // namespace
+
+// Nothing at all for a count outside the eight slots, which the input paths
+// never pass on.
+void writeSeriesImpedanceSection(const ReportContext& context) {
+  const LineData& line = context.line;
+  if (line.conductorCount < 1 || line.conductorCount > MaxConductors) return;
+  buildComplexRowFormats(context.io, context.state, line.conductorCount);
+  if (!isFullReport(context)) return;
+  context.io.write(ReportUnit,
+                   "(///28X,'RESULTADOS DEL CALCULO' //' MATRIZ DE IMPEDANCIA DE LOS CONDUCTORES REALES,',"
+                   " ' PARA EL TRAMO 1, EN ( ',A7,'):'/)",
+                   line.resistanceUnit);
+  printComplexMatrix(context.io, context.state, context.record.seriesImpedance.Zabcvw, line.conductorCount);
+}
+
+// The sign passes run for every source, so the sign state is the same
+// whatever is printed; the per-unit values take the sign texts of Z012.
+void writeSequenceImpedanceSections(const ReportContext& context) {
+  rio::Io& io = context.io;
+  const LineData& line = context.line;
+  const SequenceImpedanceValues& values = context.record.sequenceImpedances;
+  signPass(context.state, values.ZabcTotal);
+  if (isFullReport(context)) {
+    io.write(ReportUnit, "(//' MATRIZ DE IMPEDANCIA REDUCIDA', ' DE LOS CONDUCTORES DE FASE, EN (Ohm):'/)");
+    printComplex3(io, context.state, Complex3Kind::ZabcTotal, values.ZabcTotal);
+  }
+  io.write(ReportUnit, "( //' MATRIZ DE IMPEDANCIAS DE SECUENCIA, EN (Ohm):'/)");
+  signPass(context.state, values.Z012);
+  printComplex3(io, context.state, Complex3Kind::Z012, values.Z012);
+  io.write(ReportUnit, "(//'IMPEDANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)",
+           line.baseMva, line.nominalVoltage);
+  printComplex3(io, context.state, Complex3Kind::Z012PerUnit, values.Z012PerUnit, line.baseImpedance);
+  buildRealRowFormats(io, context.state, line.conductorCount);
+}
+
+void writeCapacitanceSections(const ReportContext& context) {
+  rio::Io& io = context.io;
+  const CapacitanceValues& values = context.record.capacitances;
+  const UnitSystemConstants& units = context.record.units;
+  const bool full = isFullReport(context);
+  const int n = matrixOrder(context.line);
+  if (full) {
+    io.write(ReportUnit,
+             "(//'MATRIZ DE LOS COEFICIENTES DE MAXWELL', ' DE LOS CONDUCTORES REALES, EN EL TRAMO1, EN "
+             "(',A8,'):'/)",
+             units.potentialUnitLabel);
+    printRealMatrix(io, context.state, values.Pabcvw, n, RealLabel::P);
+  }
+  buildCapacitanceLabelledRow(io, context.state, n);
+  if (full) {
+    io.write(ReportUnit,
+             "(//'MATRIZ DE LAS CAPACITANCIAS DE LOS', ' CONDUCTORES REALES, EN EL TRAMO1, EN (',A8,'):'/)",
+             units.capacitanceUnitLabel);
+    printRealMatrix(io, context.state, values.Cabcvw, n, RealLabel::C);
+    io.write(ReportUnit, "(/'MATRIZ DE CAPACITANCIA REDUCIDA DE LOS', ' CONDUCTORES DE FASE, EN (',A8,'):'/)",
+             units.capacitanceUnitLabel);
+    printReal3(io, values.Cabc, Real3Kind::Cabc);
+    io.write(ReportUnit, "( //'MATRIZ DE CAPACITANCIA TOTAL, EN (uF):'/)");
+    printReal3(io, values.CabcTotal, Real3Kind::Cabc);
+    io.write(ReportUnit, "( //'MATRIZ DE CAPACITANCIAS DE SECUENCIA, EN (uF):'/)");
+    printReal3(io, values.C012, Real3Kind::C012);
+    io.write(ReportUnit, "(//'MATRIZ DE SUCEPTANCIAS, EN (uS):'/)");
+    printReal3(io, values.Babc, Real3Kind::Babc);
+  }
+  io.write(ReportUnit, "( //'MATRIZ DE SUCEPTANCIAS DE SECUENCIA,' ' EN (uS):'/)");
+  printReal3(io, values.B012, Real3Kind::B012);
+  io.write(ReportUnit, "(//'SUCEPTANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)",
+           context.line.baseMva, context.line.nominalVoltage);
+  printReal3(io, values.B012PerUnit, Real3Kind::B012);
+}
+
+void writeLineConstantSections(const ReportContext& context) {
+  rio::Io& io = context.io;
+  const LineConstantValues& values = context.record.lineConstants;
+  writePropagationConstants(io, values);
+  writeCharacteristicImpedances(io, values);
+  writeGeneralizedConstants(io, values);
+  io.write(ReportUnit, "( //'POTENCIA NATURAL ... ... ... ... ... = ',F9.2,' (MW)')", values.naturalPower);
+  writeImpulseWaves(io, values, matrixOrder(context.line));
+}
+
+void writeResults(const ReportContext& context) {
+  writeSeriesImpedanceSection(context);
+  writeSequenceImpedanceSections(context);
+  writeCapacitanceSections(context);
+  if (isFullReport(context)) writeLineConstantSections(context);
+}
+
+void writeDataCards(rio::Io& io, const CalculationRecord& record, const CatalogueSelection& selection,
+                    const rio::FixedText<34>& cardFileName) {
+  const SequenceImpedanceValues& z = record.sequenceImpedances;
+  const DataCardValues& cards = record.dataCards;
+  io.open(CardUnit, cardFileName.view());
+  io.write(CardUnit,
+           "(//' PARA EL PROGRAMA DE FLUJOS DEL E.P.R.I.:' /'L  QMR',A8,A4,1X,A8,A4,2X,I4,1X,F6.4,F6.4,6X,F6.4)",
+           selection.startBusName, cards.voltageCode, selection.endBusName, cards.voltageCode,
+           maximumCurrentOf(selection.phaseConductorCode), z.r1PerUnit, z.x1PerUnit, cards.halfB1PerUnit);
+  io.write(CardUnit, "(//' PARA EL PROGRAMA DE CORTOCIRCUITO:' /A8,A4,1X,A8,A4,7X,8(F6.4)/)", selection.startBusName,
+           cards.voltageCode, selection.endBusName, cards.voltageCode, z.r1PerUnit, z.x1PerUnit, cards.halfB1PerUnit,
+           cards.halfB1PerUnit, z.r0PerUnit, z.x0PerUnit, cards.halfB0PerUnit, cards.halfB0PerUnit);
+  io.close(CardUnit);
+}
+
+}  // namespace torvela::report
