@@ -65,30 +65,6 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The values that the calculation keeps today, until it fills the whole record.
-CalculationRecord recordOf(const CalcResults& results) {
-  CalculationRecord record;
-  record.units = {results.ResistanceFactor, results.ReactanceFactor,  results.EarthReturnDepth,
-                  results.PotentialFactor,  results.AngularFrequency, results.potentialUnitLabel,
-                  results.capacitanceUnitLabel};
-  record.sequenceImpedances.Z012 = results.Z012;
-  record.sequenceImpedances.r0PerUnit = results.r0PerUnit;
-  record.sequenceImpedances.x0PerUnit = results.x0PerUnit;
-  record.sequenceImpedances.r1PerUnit = results.r1PerUnit;
-  record.sequenceImpedances.x1PerUnit = results.x1PerUnit;
-  record.capacitances.CabcTotal = results.CabcTotal;
-  record.capacitances.C012 = results.C012;
-  record.capacitances.Babc = results.Babc;
-  record.capacitances.B012 = results.B012;
-  record.capacitances.B012PerUnit = results.B012PerUnit;
-  for (int s = 0; s < 3; ++s) {
-    record.lineConstants.propagationConstants[s].value = results.propagationConstants[s];
-    record.lineConstants.characteristicImpedances[s].value = results.characteristicImpedances[s];
-  }
-  record.lineConstants.naturalPower = results.naturalPower;
-  return record;
-}
-
 }  // namespace
 
 ConsoleCapture::ConsoleCapture() {
@@ -186,7 +162,7 @@ void LineJob::writeOutputs(const fs::path& lineFile, const fs::path& outputStem)
   const std::string sourceName = lineFile.filename().string();
   if (outputs_.json) {
     fs::path path = outputStem;
-    writeWholeFile(path += ".json", lineJson(run_->line, recordOf(run_->results), sourceName));
+    writeWholeFile(path += ".json", lineJson(run_->line, run_->results, sourceName));
   }
   if (outputs_.svg) {
     fs::path path = outputStem;
