@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
@@ -63,6 +64,14 @@ std::string joined(const std::vector<std::string>& lines) {
     k += repeats;
   }
   return text;
+}
+
+// The messages of the geometry and position checks come only after every
+// conductor was read and placed in its slot: such a line can still be shown.
+bool onlyGeometryChecksFailed(const std::vector<std::string>& messages) {
+  return std::all_of(messages.begin(), messages.end(), [](const std::string& message) {
+    return message == "ERROR DATOS PROPIOS CONDUCTORES" || message == "ERROR DATOS POSICION CONDUCTORES";
+  });
 }
 
 }  // namespace
@@ -150,19 +159,21 @@ LineOutcome LineJob::calculateAndWrite(const fs::path& lineFile, const fs::path&
   std::vector<std::string> messages = console_.takeLines();
   if (run.line.dataErrorFlag == DataErrorMark) {
     outcome.failure = "not calculated: " + joined(messages);
+    if (onlyGeometryChecksFailed(messages)) writeOutputs(lineFile, outputStem, messages, nullptr);
     return outcome;
   }
-  writeOutputs(lineFile, outputStem);
+  writeOutputs(lineFile, outputStem, messages, &run.results);
   outcome.calculated = true;
   outcome.warnings = std::move(messages);
   return outcome;
 }
 
-void LineJob::writeOutputs(const fs::path& lineFile, const fs::path& outputStem) {
+void LineJob::writeOutputs(const fs::path& lineFile, const fs::path& outputStem,
+                           const std::vector<std::string>& checkMessages, const CalculationRecord* record) {
   const std::string sourceName = lineFile.filename().string();
   if (outputs_.json) {
     fs::path path = outputStem;
-    writeWholeFile(path += ".json", lineJson(run_->line, run_->results, sourceName));
+    writeWholeFile(path += ".json", lineJson(run_->line, record, checkMessages, sourceName));
   }
   if (outputs_.svg) {
     fs::path path = outputStem;

@@ -47,7 +47,9 @@ class LineJob {
 
  private:
   LineOutcome calculateAndWrite(const std::filesystem::path& lineFile, const std::filesystem::path& outputStem);
-  void writeOutputs(const std::filesystem::path& lineFile, const std::filesystem::path& outputStem);
+  // The JSON and the drawing; without a record, the JSON has no results.
+  void writeOutputs(const std::filesystem::path& lineFile, const std::filesystem::path& outputStem,
+                    const std::vector<std::string>& checkMessages, const CalculationRecord* record);
 
   Outputs outputs_;
   std::filesystem::path outputFolder_;

@@ -168,14 +168,16 @@ Json resultsJson(const CalculationRecord& record, const LineUnits& units, int co
 
 }  // namespace
 
-std::string lineJson(const LineData& line, const CalculationRecord& record, std::string_view sourceName) {
+std::string lineJson(const LineData& line, const CalculationRecord* record,
+                     const std::vector<std::string>& checkMessages, std::string_view sourceName) {
   const LineUnits& units = lineUnits(line);
   const Json document{
       {"layout", "torvela-datos"},
       {"layoutVersion", JsonLayoutVersion},
       {"source", std::string(sourceName)},
       {"line", lineDataJson(line, units)},
-      {"results", resultsJson(record, units, line.conductorCount)},
+      {"checkMessages", checkMessages},
+      {"results", record != nullptr ? resultsJson(*record, units, line.conductorCount) : Json()},
   };
   return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

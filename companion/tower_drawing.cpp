@@ -122,6 +122,7 @@ class Drawing {
 
   std::string svg() {
     out_.clear();
+    labelsPlaced_.clear();
     header();
     title();
     grid();
@@ -217,7 +218,7 @@ class Drawing {
     }
     out_ += "</g>\n";
     line(LeftMargin, y, LeftMargin + plotWidth_, y, "stroke=\"#6d4c41\" stroke-width=\"3\"");
-    text(LeftMargin + plotWidth_ - 6, y - 6, "ground", "font-size=\"12\" fill=\"#6d4c41\" text-anchor=\"end\"");
+    text(LeftMargin + 6, y - 6, "ground", "font-size=\"12\" fill=\"#6d4c41\"");
   }
 
   void axes() {
@@ -251,8 +252,26 @@ class Drawing {
     } else {
       bundle(c, cx, cy);
     }
-    text(cx + 15, cy - 9, c.role.label, "font-size=\"14\" font-weight=\"bold\" fill=\"" + colour + "\"");
+    const auto [labelX, labelY] = freeLabelPlace(cx + 15, cy - 9);
+    text(labelX, labelY, c.role.label, "font-size=\"14\" font-weight=\"bold\" fill=\"" + colour + "\"");
     out_ += "</g>\n";
+  }
+
+  // Conductors at one place (a position error) get their labels one below
+  // the other instead of on top of each other.
+  std::pair<double, double> freeLabelPlace(double x, double y) {
+    constexpr double LabelHeight = 16;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const auto& [usedX, usedY] : labelsPlaced_) {
+        if (std::fabs(usedX - x) < 2 * LabelHeight && std::fabs(usedY - y) < LabelHeight) {
+          y = usedY + LabelHeight;
+          moved = true;
+        }
+      }
+    }
+    labelsPlaced_.emplace_back(x, y);
+    return {x, y};
   }
 
   void bundle(const DrawnConductor& c, double cx, double cy) {
@@ -318,6 +337,7 @@ class Drawing {
   const LineUnits& units_;
   std::vector<DrawnConductor> conductors_;
   std::string out_;
+  std::vector<std::pair<double, double>> labelsPlaced_;
   double xLow_ = 0, xHigh_ = 0, yLow_ = 0, yHigh_ = 0;
   double scale_ = 1, plotWidth_ = 0, plotHeight_ = 0, enlargement_ = 1;
   double canvasWidth_ = MinCanvasWidth, canvasHeight_ = 0;

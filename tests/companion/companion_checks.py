@@ -235,7 +235,7 @@ def check_report_values(program, source, work):
         reports = calculated_reports(case)
         out = fresh(work / case.name)
         result = run(program, "--json", "-q", "-o", str(out), *map(str, sorted(case.glob("*.LAT"))))
-        written = {p.stem for p in out.glob("*.json")}
+        written = {p.stem for p in out.glob("*.json") if json.loads(p.read_text())["results"] is not None}
         if written != set(reports):
             problems.append(f"{case.name}: JSON written for {sorted(written)}, calculated in the report: "
                             f"{sorted(reports)}\n{result.stderr}")
@@ -353,7 +353,9 @@ def check_failures(program, source, work):
         ("SIMPLE.LAT: an earlier file of the same name" in result.stderr, "second file of one name"),
         ((out / "SIMPLE.json").exists() and (out / "SIMPLE.svg").exists(), "the good file after the bad ones"),
         (not missing.exists(), "a missing input file must not be created"),
-        (not any(out.glob("CORTO.*")) and not any(out.glob("*.part")), "no output of a failed file"),
+        (not any(out.glob("CORTO.*")) and not any(out.glob("*.part")), "no output of a file not read to its end"),
+        ((out / "POSICION.svg").exists() and json.loads((out / "POSICION.json").read_text())["results"] is None,
+         "a line that failed its position check: drawing and JSON without results"),
         ("5 of 6 files failed" in result.stderr or "4 of 6 files failed" in result.stderr, "summary line"),
     ]
     all_good = run(program, "-q", "-o", str(out / "ok"), str(good))

@@ -31,7 +31,7 @@ TEST(LineJson, NumbersReadBackAsTheSameFloats) {
   const float values[] = {0.1f, 1.0f / 3.0f, 3.4028235e38f, 1.17549435e-38f, 1e-45f, -0.0f, 16777217.0f, 0.3333f};
   for (int k = 0; k < 8; ++k) record.seriesImpedance.Zabcvw(1, k + 1) = {values[k], -values[k]};
   record.lineConstants.naturalPower = std::numeric_limits<float>::infinity();
-  const nlohmann::json document = nlohmann::json::parse(lineJson(line, record, "X.LAT"));
+  const nlohmann::json document = nlohmann::json::parse(lineJson(line, &record, {}, "X.LAT"));
   const nlohmann::json& row = document["results"]["seriesImpedance"]["Zabcvw"]["value"][0];
   for (int k = 0; k < 8; ++k) {
     EXPECT_EQ(std::bit_cast<uint32_t>(readBack(row[k]["re"])), std::bit_cast<uint32_t>(values[k])) << k;
@@ -44,10 +44,19 @@ TEST(LineJson, NumbersReadBackAsTheSameFloats) {
 }
 
 TEST(LineJson, CaseTextsInUtf8WithoutTrailingBlanks) {
-  const nlohmann::json document = nlohmann::json::parse(lineJson(doubleCircuit(), CalculationRecord{}, "X.LAT"));
+  const CalculationRecord record;
+  const nlohmann::json document = nlohmann::json::parse(lineJson(doubleCircuit(), &record, {}, "X.LAT"));
   EXPECT_EQ(document["line"]["caseTexts"][0], "A\xC3\xA4O 1990 \xC3\x91");
   EXPECT_EQ(document["line"]["caseTexts"][1], "");
   EXPECT_EQ(document["line"]["unitSystem"], "INGLES");
+}
+
+TEST(LineJson, ALineThatFailedItsChecksHasNoResults) {
+  const nlohmann::json document =
+      nlohmann::json::parse(lineJson(doubleCircuit(), nullptr, {"ERROR DATOS POSICION CONDUCTORES"}, "X.LAT"));
+  EXPECT_TRUE(document["results"].is_null());
+  EXPECT_EQ(document["checkMessages"], nlohmann::json::array({"ERROR DATOS POSICION CONDUCTORES"}));
+  EXPECT_EQ(document["line"]["conductors"].size(), 8u);
 }
 
 TEST(SlotRole, PhasesByCircuitThenGroundWires) {
