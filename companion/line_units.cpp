@@ -19,12 +19,14 @@ SlotRole slotRole(const LineData& line, int slot) {
   if (slot > line.phaseConductorCount) {
     role.groundWire = true;
     role.groundWireNumber = slot - line.phaseConductorCount;
-    role.label = "g" + std::to_string(role.groundWireNumber);
+    role.label = 'g';
+    role.label += std::to_string(role.groundWireNumber);
     return role;
   }
   role.phase = "abc"[(slot - 1) % 3];
   role.circuit = (slot - 1) / 3 + 1;
-  role.label = std::string(1, role.phase) + std::to_string(role.circuit);
+  role.label = role.phase;
+  role.label += std::to_string(role.circuit);
   return role;
 }
 

@@ -39,9 +39,29 @@ std::string number(double value, int decimals = 2) {
   return text;
 }
 
+// Length of the valid UTF-8 sequence at text[at], 0 when there is none.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5                 ? 4
+                                                                          : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
 // Text for XML character data and attributes; control characters, which
-// XML does not allow, become blanks.
-std::string escaped(std::string_view utf8) {
+// XML does not allow, become blanks, and bytes that are not UTF-8 (a file
+// name can hold any) the replacement character.
+std::string escaped(std::string_view text) {
+  std::string utf8;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8SequenceLength(text, at);
+    utf8 += length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(at, length);
+    at += std::max<std::size_t>(length, 1);
+  }
   std::string out;
   for (const char c : utf8) {
     switch (c) {
