@@ -68,7 +68,10 @@ int processAll(const CommandLine& commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+  // A closed pipe on standard output or error is a failed write, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const torvela::datos::ParsedCommandLine parsed = torvela::datos::parseCommandLine(arguments);
   if (!parsed.commandLine) {
