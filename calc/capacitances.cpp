@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calc/complex_kernels.h"
+#include "calc/float_math.h"
 #include "calc/sequence_matrices.h"
 
 namespace torvela {
@@ -21,7 +22,7 @@ ComplexMatrix8 potentialCoefficients(const LineData& line, float potentialFactor
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
       const float ratio = line.imageDistances(i, j) / line.capacitanceDistances(i, j);
-      p(i, j) = {static_cast<float>(static_cast<long double>(potentialFactor) * std::log(ratio)), 0.0f};
+      p(i, j) = {static_cast<float>(static_cast<long double>(potentialFactor) * fmath::log(ratio)), 0.0f};
     }
   return p;
 }

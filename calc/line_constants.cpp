@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 #include "calc/complex_kernels.h"
+#include "calc/float_math.h"
 
 namespace torvela {
 namespace {
@@ -31,12 +31,7 @@ float degrees(float radians) {
 float product(float a, float b) { return static_cast<float>(static_cast<long double>(a) * b); }
 
 PolarComplex polar(Complex z) {
-  return {z, std::hypot(z.re, z.im), degrees(std::atan2(z.im, z.re))};
-}
-
-Complex principalRoot(Complex z) {
-  const std::complex<float> root = std::sqrt(std::complex<float>(z.re, z.im));
-  return {root.real(), root.imag()};
+  return {z, fmath::hypot(z.re, z.im), degrees(fmath::atan2(z.im, z.re))};
 }
 
 // jw * C * 10^-6: the shunt admittance in S of a capacitance in uF.
@@ -50,19 +45,19 @@ Complex propagationConstant(Complex impedance, Complex capacitance, float angula
   const ExtendedComplex j{0.0L, 1.0L};
   const ExtendedComplex zy = j * extend(impedance) * ExtendedComplex{angularFrequency, 0.0L} * extend(capacitance) *
                              ExtendedComplex{Micro, 0.0L};
-  return principalRoot(roundToFloat(zy));
+  return fmath::sqrt(roundToFloat(zy));
 }
 
 // Zc = sqrt(Z / Y); a sequence without capacitance gets a zero impedance.
 Complex characteristicImpedance(Complex impedance, Complex capacitance, float angularFrequency) {
   if (capacitance.re == 0.0f && capacitance.im == 0.0f) return {0.0f, 0.0f};
   const Complex admittance = roundToFloat(shuntAdmittance(capacitance, angularFrequency));
-  return principalRoot(roundToFloat(scaledDivide(extend(impedance), admittance)));
+  return fmath::sqrt(roundToFloat(scaledDivide(extend(impedance), admittance)));
 }
 
 // A constant formed in polar form, with its rectangular parts.
 PolarComplex fromPolar(float modulus, float radians) {
-  return {{product(modulus, std::cos(radians)), product(modulus, std::sin(radians))}, modulus, degrees(radians)};
+  return {{product(modulus, fmath::cos(radians)), product(modulus, fmath::sin(radians))}, modulus, degrees(radians)};
 }
 
 // A = cosh theta, B = Zc sinh theta, C = sinh theta / Zc of the positive
@@ -72,12 +67,12 @@ void setGeneralizedConstants(LineConstantValues& values) {
   const Complex zc = values.characteristicImpedances[1].value;
   const float a = theta.re;
   const float b = theta.im;
-  values.A = polar({product(std::cos(b), std::cosh(a)), product(std::sin(b), std::sinh(a))});
-  const Complex sinhTheta{product(std::cos(b), std::sinh(a)), product(std::sin(b), std::cosh(a))};
-  const float sinhModulus = std::hypot(sinhTheta.re, sinhTheta.im);
-  const float sinhAngle = std::atan2(sinhTheta.im, sinhTheta.re);
-  const float zcModulus = std::hypot(zc.re, zc.im);
-  const float zcAngle = std::atan2(zc.im, zc.re);
+  values.A = polar({product(fmath::cos(b), fmath::cosh(a)), product(fmath::sin(b), fmath::sinh(a))});
+  const Complex sinhTheta{product(fmath::cos(b), fmath::sinh(a)), product(fmath::sin(b), fmath::cosh(a))};
+  const float sinhModulus = fmath::hypot(sinhTheta.re, sinhTheta.im);
+  const float sinhAngle = fmath::atan2(sinhTheta.im, sinhTheta.re);
+  const float zcModulus = fmath::hypot(zc.re, zc.im);
+  const float zcAngle = fmath::atan2(zc.im, zc.re);
   values.B = fromPolar(product(sinhModulus, zcModulus), sinhAngle + zcAngle);
   values.C = fromPolar(sinhModulus / zcModulus, sinhAngle - zcAngle);
 }
@@ -88,7 +83,7 @@ float naturalPower(const ComplexMatrix3& Z012, const ComplexMatrix3& C012, float
                    float nominalVoltage) {
   const float inductance = Z012(2, 2).im / angularFrequency;
   const float capacitance = product(C012(2, 2).re, Micro);
-  const float surgeImpedance = std::sqrt(inductance / capacitance);
+  const float surgeImpedance = fmath::sqrt(inductance / capacitance);
   return static_cast<float>(static_cast<long double>(nominalVoltage) * nominalVoltage / surgeImpedance);
 }
 
@@ -96,9 +91,9 @@ float naturalPower(const ComplexMatrix3& Z012, const ComplexMatrix3& C012, float
 // its constant value: Lk = 0 (a radius equal to twice the height) gives
 // 0 / 0, a not-a-number time.
 ImpulseWave impulseWave(const LineData& line, int k, bool english) {
-  const float logRatio = std::log(line.imageDistances(k, k) / line.capacitanceDistances(k, k));
+  const float logRatio = fmath::log(line.imageDistances(k, k) / line.capacitanceDistances(k, k));
   const long double lk = logRatio;
-  const float root = std::sqrt(static_cast<float>(InductancePerLog * lk * (1.0L / (ElastancePerLog * lk))));
+  const float root = fmath::sqrt(static_cast<float>(InductancePerLog * lk * (1.0L / (ElastancePerLog * lk))));
   long double travelTime = static_cast<long double>(root) * line.lineLength;
   if (english) travelTime *= KilometresPerMile;
   return {product(SurgeImpedancePerLog, logRatio), static_cast<float>(travelTime)};

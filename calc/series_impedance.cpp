@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "calc/float_math.h"
 namespace torvela {
 namespace {
 
@@ -58,7 +59,7 @@ SeriesImpedanceValues seriesImpedances(const LineData& line, const UnitSystemCon
       const float depthRatio = units.EarthReturnDepth / line.inductanceDistances(i, j);
       Complex& z = values.Zabcvw(i, j);
       z.re = static_cast<float>(units.ResistanceFactor + ownResistance);
-      z.im = static_cast<float>(static_cast<long double>(units.ReactanceFactor) * std::log(depthRatio));
+      z.im = static_cast<float>(static_cast<long double>(units.ReactanceFactor) * fmath::log(depthRatio));
     }
   }
   return values;

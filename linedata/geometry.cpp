@@ -5,12 +5,15 @@
 #include <cmath>
 #include <limits>
 
+#include "calc/float_math.h"
+
 namespace torvela {
 
 namespace {
 
 constexpr float Pi = 3.141592f;
 constexpr float DialogueTranspositionFactor = 0.33333f;
+constexpr long double InchesPerFoot = 12.0L;
 
 // Every stored value is a float; expressions are evaluated in long double.
 float stored(long double value) { return static_cast<float>(value); }
@@ -26,14 +29,13 @@ struct BundleDiagonals {
 // equivalent GMR and radius of the bundle.
 BundleDiagonals bundleDiagonals(int32_t n, float gmr, float radius, float spacing) {
   const float angle = stored(static_cast<long double>(Pi) / n);
-  const float circleRadius = stored(spacing / (2.0L * std::sin(angle)));
+  const float circleRadius = stored(spacing / (2.0L * fmath::sin(angle)));
   const float exponent = stored(static_cast<long double>(n) - 1);
-  const float product = static_cast<float>(std::pow(static_cast<double>(circleRadius), static_cast<double>(exponent)));
+  const float product = fmath::pow(circleRadius, exponent);
   const float inverseN = stored(1.0L / n);
   const float gmrBase = stored(static_cast<long double>(n) * gmr * product);
   const float radiusBase = stored(static_cast<long double>(n) * radius * product);
-  return {static_cast<float>(std::pow(static_cast<double>(gmrBase), static_cast<double>(inverseN))),
-          static_cast<float>(std::pow(static_cast<double>(radiusBase), static_cast<double>(inverseN)))};
+  return {fmath::pow(gmrBase, inverseN), fmath::pow(radiusBase, inverseN)};
 }
 
 }  // namespace
@@ -72,7 +74,7 @@ bool setConductorGeometry(LineData& line, const UnitLabels& units, const Conduct
   const int32_t n = std::max<int32_t>(conductor.subconductors, 1);
   const float diameter = stored(static_cast<long double>(conductor.outerDiameter) / units.inputDivisor);
   const float gmr = units.english ? conductor.gmr : stored(conductor.gmr / 1000.0L);
-  const float spacing = units.english ? stored(conductor.spacing / 12.0L) : conductor.spacing;
+  const float spacing = units.english ? stored(conductor.spacing / InchesPerFoot) : conductor.spacing;
   // The sag enters the height with the coefficient 0.
   const float height = stored(conductor.y - 0.0L * conductor.sag);
   const float radius = stored(diameter / 2.0L);

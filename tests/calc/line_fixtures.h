@@ -1,7 +1,8 @@
 #pragma once
 
 // Lines filled by hand as the input paths would fill them: per slot the
-// resistance, equivalent GMR and position; distances between slots.
+// resistance, equivalent GMR, radius and position; the three distance
+// matrices.
 
 #include <cmath>
 #include <vector>
@@ -15,6 +16,7 @@ struct SlotConductor {
   float gmr;         // equivalent GMR of the bundle (m or ft)
   float x;
   float height;
+  float radius = 0.0f;  // equivalent radius; 0: that of a solid conductor of this GMR
 };
 
 struct LineShape {
@@ -49,6 +51,8 @@ inline LineData makeLine(const LineShape& shape) {
     const SlotConductor& c = shape.slots[k - 1];
     line.resistance[k - 1] = c.resistance;
     line.inductanceDistances(k, k) = c.gmr;
+    line.capacitanceDistances(k, k) = c.radius > 0.0f ? c.radius : c.gmr / 0.7788f;
+    line.imageDistances(k, k) = 2.0f * c.height;
     line.slotX[k - 1] = c.x;
     line.slotHeight[k - 1] = c.height;
   }
@@ -58,6 +62,9 @@ inline LineData makeLine(const LineShape& shape) {
       const float dx = line.slotX[j - 1] - line.slotX[i - 1];
       const long double dh = static_cast<long double>(line.slotHeight[j - 1]) - line.slotHeight[i - 1];
       line.inductanceDistances(j, i) = static_cast<float>(std::sqrt(static_cast<long double>(dx) * dx + dh * dh));
+      line.capacitanceDistances(j, i) = line.inductanceDistances(j, i);
+      const long double image = static_cast<long double>(line.slotHeight[j - 1]) + line.slotHeight[i - 1];
+      line.imageDistances(j, i) = static_cast<float>(std::sqrt(static_cast<long double>(dx) * dx + image * image));
     }
   }
   line.lineLength = shape.length;
