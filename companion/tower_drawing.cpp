@@ -79,11 +79,13 @@ std::string caseText(const rio::FixedText<80>& text) { return escaped(rio::toUtf
 
 // One conductor as drawn, in the line's position units.
 struct DrawnConductor {
+  int slot;
   SlotRole role;
   double x;
   double height;
   int subconductors;
   double spacing;        // between neighbouring sub-conductors
+  float spacingAsRead;   // in the input unit of spacings
   double bundleRadius;   // of the circle the sub-conductors stand on
   double diameter;
   const char* colour;
@@ -96,9 +98,16 @@ std::vector<DrawnConductor> drawnConductors(const LineData& line) {
   std::vector<DrawnConductor> conductors;
   for (int slot = 1; slot <= std::min(line.conductorCount, MaxConductors); ++slot) {
     const ConductorRecord& c = line.slotConductors[slot - 1];
-    DrawnConductor drawn{slotRole(line, slot), line.slotX[slot - 1], line.slotHeight[slot - 1],
-                         std::max(c.subconductors, 1), english ? c.spacing / 12.0 : c.spacing, 0,
-                         c.outerDiameter / divisor, GroundWireColour};
+    DrawnConductor drawn{slot,
+                         slotRole(line, slot),
+                         line.slotX[slot - 1],
+                         line.slotHeight[slot - 1],
+                         std::max(c.subconductors, 1),
+                         english ? c.spacing / 12.0 : c.spacing,
+                         c.spacing,
+                         0,
+                         c.outerDiameter / divisor,
+                         GroundWireColour};
     if (drawn.subconductors > 1) drawn.bundleRadius = drawn.spacing / (2 * std::sin(Pi / drawn.subconductors));
     if (!drawn.role.groundWire) drawn.colour = PhaseColours[drawn.role.circuit == 2][(slot - 1) % 3];
     conductors.push_back(drawn);
@@ -261,7 +270,7 @@ class Drawing {
     const double cx = screenX(c.x);
     const double cy = screenY(c.height);
     const std::string colour = c.colour;
-    out_ += "<g id=\"slot" + std::to_string(&c - conductors_.data() + 1) + "\">\n";
+    out_ += "<g id=\"slot" + std::to_string(c.slot) + "\">\n";
     if (c.role.groundWire) {
       const double r = MarkerRadius + 1;
       out_ += "<path d=\"M " + number(cx) + " " + number(cy - r) + " L " + number(cx + r) + " " + number(cy) +
@@ -317,13 +326,17 @@ class Drawing {
       if (!shown.insert(c.role.label).second) continue;
       y += 20;
       if (c.role.groundWire) {
-        out_ += "<path d=\"M " + number(x + 6) + " " + number(y - 11) + " l 6 6 l -6 6 l -6 -6 Z\" fill=\"#000000\"/>\n";
+        out_ += "<path d=\"M " + number(x + 6) + " " + number(y - 11) +
+                " l 6 6 l -6 6 l -6 -6 Z\" fill=\"#000000\"/>\n";
       } else {
         circle(x + 6, y - 5, 6, std::string("fill=\"") + c.colour + "\" stroke=\"#000000\" stroke-width=\"0.8\"");
       }
-      const std::string what = c.role.groundWire
-                                   ? "ground wire (slot " + std::to_string(c.role.groundWireNumber + line_.phaseConductorCount) + ")"
-                                   : std::string("phase ") + c.role.phase + ", circuit " + std::to_string(c.role.circuit);
+      std::string what = "ground wire (slot " + std::to_string(c.slot) + ")";
+      if (!c.role.groundWire) {
+        what = "phase ";
+        what += c.role.phase;
+        what += ", circuit " + std::to_string(c.role.circuit);
+      }
       text(x + 18, y, "<tspan font-weight=\"bold\">" + c.role.label + "</tspan> " + what, "font-size=\"12\"");
     }
   }
@@ -334,7 +347,7 @@ class Drawing {
     for (const DrawnConductor& c : conductors_) {
       if (c.subconductors > 1 && bundles.insert({c.subconductors, c.spacing}).second) {
         lines.push_back("Bundle of " + std::to_string(c.subconductors) + " sub-conductors " +
-                        number(line_.slotConductors[&c - conductors_.data()].spacing, 3) + " " + units_.spacing + " apart, drawn enlarged \xC3\x97" +
+                        number(c.spacingAsRead, 3) + " " + units_.spacing + " apart, drawn enlarged \xC3\x97" +
                         number(enlargement_, 0) + " around its centre.");
       }
     }

@@ -31,13 +31,14 @@ TEST_P(CommandLineTable, OutputsFolderAndFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CommandLineTable,
-    testing::Values(CommandLineCase{"NoOutputNamedGivesJsonAndDrawing", {"A.LAT"}, true, true, false, "", {"A.LAT"}},
-                    CommandLineCase{"OnlyTheReport", {"--sal", "A.LAT", "B.LAT"}, false, false, true, "", {"A.LAT", "B.LAT"}},
-                    CommandLineCase{"FolderSeparate", {"-o", "out", "--json", "A.LAT"}, true, false, false, "out", {"A.LAT"}},
-                    CommandLineCase{"FolderJoined", {"-oout", "A.LAT"}, true, true, false, "out", {"A.LAT"}},
-                    CommandLineCase{"FolderLongForm", {"--output=out", "--svg", "A.LAT"}, false, true, false, "out", {"A.LAT"}},
-                    CommandLineCase{"DashDashEndsOptions", {"--", "-o.LAT", "--sal"}, true, true, false, "", {"-o.LAT", "--sal"}},
-                    CommandLineCase{"LoneDashIsAFile", {"-"}, true, true, false, "", {"-"}}),
+    testing::Values(
+        CommandLineCase{"NoOutputNamedGivesJsonAndDrawing", {"A.LAT"}, true, true, false, "", {"A.LAT"}},
+        CommandLineCase{"OnlyTheReport", {"--sal", "A.LAT", "B.LAT"}, false, false, true, "", {"A.LAT", "B.LAT"}},
+        CommandLineCase{"FolderSeparate", {"-o", "out", "--json", "A.LAT"}, true, false, false, "out", {"A.LAT"}},
+        CommandLineCase{"FolderJoined", {"-oout", "A.LAT"}, true, true, false, "out", {"A.LAT"}},
+        CommandLineCase{"FolderLongForm", {"--output=out", "--svg", "A.LAT"}, false, true, false, "out", {"A.LAT"}},
+        CommandLineCase{"DashDashEndsOptions", {"--", "-o.LAT", "--sal"}, true, true, false, "", {"-o.LAT", "--sal"}},
+        CommandLineCase{"LoneDashIsAFile", {"-"}, true, true, false, "", {"-"}}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
