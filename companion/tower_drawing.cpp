@@ -23,9 +23,9 @@ constexpr double MaxPlotHeight = 600;
 constexpr double MinCanvasWidth = 960;
 constexpr double NoteLineHeight = 17;
 // Screen radius of the largest bundle circle once enlarged.
-constexpr double BundleScreenRadius = 16;
+constexpr double BundleScreenRadius = 22;
 constexpr double MarkerRadius = 6;
-constexpr double MinSubconductorRadius = 2.8;
+constexpr double MinSubconductorRadius = 3.5;
 
 const char* const GroundWireColour = "#000000";
 const char* const PhaseColours[2][3] = {{"#c62828", "#a67c00", "#1565c0"}, {"#ef6c00", "#2e7d32", "#7b1fa2"}};
@@ -50,6 +50,13 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
     if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
   }
   return length;
+}
+
+// A value as it reads best in a note: at most three decimals, no trailing zeros.
+std::string noteNumber(double value) {
+  std::string text = number(value, 3);
+  while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.')) text.pop_back();
+  return text;
 }
 
 // Text for XML character data and attributes; control characters, which
@@ -281,7 +288,8 @@ class Drawing {
     } else {
       bundle(c, cx, cy);
     }
-    const auto [labelX, labelY] = freeLabelPlace(cx + 15, cy - 9);
+    const double clearance = c.subconductors > 1 ? c.bundleRadius * enlargement_ * scale_ + 6 : 0;
+    const auto [labelX, labelY] = freeLabelPlace(cx + std::max(15.0, clearance), cy - 9);
     text(labelX, labelY, c.role.label, "font-size=\"14\" font-weight=\"bold\" fill=\"" + colour + "\"");
     out_ += "</g>\n";
   }
@@ -347,7 +355,7 @@ class Drawing {
     for (const DrawnConductor& c : conductors_) {
       if (c.subconductors > 1 && bundles.insert({c.subconductors, c.spacing}).second) {
         lines.push_back("Bundle of " + std::to_string(c.subconductors) + " sub-conductors " +
-                        number(c.spacingAsRead, 3) + " " + units_.spacing + " apart, drawn enlarged \xC3\x97" +
+                        noteNumber(c.spacingAsRead) + " " + units_.spacing + " apart, drawn enlarged \xC3\x97" +
                         number(enlargement_, 0) + " around its centre.");
       }
     }
