@@ -253,7 +253,7 @@ class Drawing {
       line(x, y, std::max(LeftMargin, x - (bottom - y)), bottom, "");
     }
     out_ += "</g>\n";
-    line(LeftMargin, y, LeftMargin + plotWidth_, y, "stroke=\"#6d4c41\" stroke-width=\"3\"");
+    line(LeftMargin, y, LeftMargin + plotWidth_, y, "id=\"ground\" stroke=\"#6d4c41\" stroke-width=\"3\"");
     text(LeftMargin + 6, y - 6, "ground", "font-size=\"12\" fill=\"#6d4c41\"");
   }
 
@@ -272,25 +272,26 @@ class Drawing {
     out_ += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"" + number(r) + "\" " + attributes + "/>\n";
   }
 
+  // A conductor is a group placed at its position; its parts are drawn
+  // around the group's origin.
   void conductor(const DrawnConductor& c) {
     if (!std::isfinite(c.x) || !std::isfinite(c.height)) return;
     const double cx = screenX(c.x);
     const double cy = screenY(c.height);
     const std::string colour = c.colour;
-    out_ += "<g id=\"slot" + std::to_string(c.slot) + "\">\n";
+    out_ += "<g id=\"slot" + std::to_string(c.slot) + "\" transform=\"translate(" + number(cx) + " " + number(cy) +
+            ")\">\n";
     if (c.role.groundWire) {
-      const double r = MarkerRadius + 1;
-      out_ += "<path d=\"M " + number(cx) + " " + number(cy - r) + " L " + number(cx + r) + " " + number(cy) +
-              " L " + number(cx) + " " + number(cy + r) + " L " + number(cx - r) + " " + number(cy) +
-              " Z\" fill=\"#000000\"/>\n";
+      const std::string r = number(MarkerRadius + 1);
+      out_ += "<path d=\"M 0 -" + r + " L " + r + " 0 L 0 " + r + " L -" + r + " 0 Z\" fill=\"#000000\"/>\n";
     } else if (c.subconductors == 1) {
-      circle(cx, cy, MarkerRadius, "fill=\"" + colour + "\" stroke=\"#000000\" stroke-width=\"0.8\"");
+      circle(0, 0, MarkerRadius, "fill=\"" + colour + "\" stroke=\"#000000\" stroke-width=\"0.8\"");
     } else {
-      bundle(c, cx, cy);
+      bundle(c);
     }
     const double clearance = c.subconductors > 1 ? c.bundleRadius * enlargement_ * scale_ + 6 : 0;
     const auto [labelX, labelY] = freeLabelPlace(cx + std::max(15.0, clearance), cy - 9);
-    text(labelX, labelY, c.role.label, "font-size=\"14\" font-weight=\"bold\" fill=\"" + colour + "\"");
+    text(labelX - cx, labelY - cy, c.role.label, "font-size=\"14\" font-weight=\"bold\" fill=\"" + colour + "\"");
     out_ += "</g>\n";
   }
 
@@ -311,17 +312,17 @@ class Drawing {
     return {x, y};
   }
 
-  void bundle(const DrawnConductor& c, double cx, double cy) {
+  void bundle(const DrawnConductor& c) {
     const double r = c.bundleRadius * enlargement_ * scale_;
     const double subRadius = std::max(MinSubconductorRadius, c.diameter / 2 * enlargement_ * scale_);
     const std::string colour = c.colour;
-    circle(cx, cy, r, "fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"0.8\" stroke-dasharray=\"2,2\"");
+    circle(0, 0, r, "fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"0.8\" stroke-dasharray=\"2,2\"");
     const int n = c.subconductors;
     const double offset = (n % 2 == 0) ? Pi / n - Pi / 2 : Pi / 2;
     for (int k = 0; k < n; ++k) {
       const double angle = offset + 2 * Pi * k / n;
-      circle(cx + r * std::cos(angle), cy - r * std::sin(angle), subRadius,
-             "fill=\"" + colour + "\" stroke=\"#000000\" stroke-width=\"0.6\"");
+      circle(r * std::cos(angle), -r * std::sin(angle), subRadius,
+             "class=\"subconductor\" fill=\"" + colour + "\" stroke=\"#000000\" stroke-width=\"0.6\"");
     }
   }
 

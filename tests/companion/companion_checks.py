@@ -8,6 +8,7 @@ SOURCE_DIR is the root of the source tree (examples/, tests/e2e/cases/, companio
 """
 
 import json
+import math
 import os
 import re
 import shutil
@@ -302,6 +303,51 @@ def check_sal(program, source, work):
 SVG = "{http://www.w3.org/2000/svg}"
 
 
+def translation(group):
+    x, y = re.fullmatch(r"translate\((\S+) (\S+)\)", group.get("transform")).groups()
+    return float(x), float(y)
+
+
+def check_to_scale(name, root, line, texts):
+    """Both axes share one scale, heights stand above the ground line as the
+    calculation takes them, and bundles show their sub-conductors with their
+    spacing at the stated enlargement."""
+    places = []
+    for conductor in line["conductors"]:
+        group = root.find(f".//{SVG}g[@id='slot{conductor['slot']}']")
+        places.append((conductor, *translation(group), group))
+    x0, h0 = places[0][0]["x"]["value"], places[0][0]["height"]["value"]
+    estimates = []  # (span in the line's units, screen pixels per unit)
+    for conductor, sx, sy, _ in places[1:]:
+        dx, dh = conductor["x"]["value"] - x0, conductor["height"]["value"] - h0
+        if abs(dx) > 1e-3:
+            estimates.append((abs(dx), (sx - places[0][1]) / dx))
+        if abs(dh) > 1e-3:
+            estimates.append((abs(dh), -(sy - places[0][2]) / dh))
+    scale = max(estimates)[1] if estimates else None
+    for span, estimate in estimates:
+        if abs(estimate - scale) * span > 0.05:
+            raise CheckFailed(f"{name}: not one scale for both axes: {estimate} and {scale} pixels per unit")
+    ground = float(root.find(f".//{SVG}line[@id='ground']").get("y1"))
+    if scale is not None and abs(places[0][2] + h0 * scale - ground) > 0.05:
+        raise CheckFailed(f"{name}: slot 1 does not stand {h0} above the ground line")
+    enlargement = re.search("drawn enlarged \u00d7(\\d+)", texts)
+    english = line["unitSystem"] == "INGLES"
+    for conductor, _, _, group in places:
+        n = conductor["subconductors"]
+        subconductors = group.findall(f"{SVG}circle[@class='subconductor']")
+        if n <= 1 or scale is None:
+            continue
+        if len(subconductors) != n or enlargement is None:
+            raise CheckFailed(f"{name}: slot {conductor['slot']}: {len(subconductors)} sub-conductors drawn, {n} read")
+        a, b = subconductors[0], subconductors[1]
+        apart = math.hypot(float(a.get("cx")) - float(b.get("cx")), float(a.get("cy")) - float(b.get("cy")))
+        spacing = conductor["spacing"]["value"] / (12 if english else 1)
+        expected = spacing * int(enlargement.group(1)) * scale
+        if abs(apart - expected) > 0.02 * expected + 0.05:
+            raise CheckFailed(f"{name}: slot {conductor['slot']}: sub-conductors {apart:.2f} apart, {expected:.2f} expected")
+
+
 def check_svg(program, source, work):
     renderer = shutil.which("rsvg-convert")
     if renderer is None:
@@ -326,6 +372,7 @@ def check_svg(program, source, work):
                 raise CheckFailed(f"{drawing.name}: conductor of slot {conductor['slot']} not drawn")
             if conductor["label"] not in texts:
                 raise CheckFailed(f"{drawing.name}: label {conductor['label']} missing")
+        check_to_scale(drawing.name, root, document["line"], texts)
         png = drawing.with_suffix(".png")
         result = subprocess.run([renderer, str(drawing), "-o", str(png)], capture_output=True, text=True)
         if result.returncode != 0 or png.read_bytes()[:8] != b"\x89PNG\r\n\x1a\n":
