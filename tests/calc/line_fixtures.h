@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "calc/float_math.h"
 #include "linedata/line_data.h"
 
 namespace torvela::testing {
@@ -35,10 +36,10 @@ struct LineShape {
 // `spacing` apart.
 inline float bundleGmr(float gmr, int n, float spacing) {
   if (n <= 1) return gmr;
-  const float radius = spacing / (2.0f * std::sin(3.141592f / static_cast<float>(n)));
-  const float power = static_cast<float>(std::pow(static_cast<double>(radius), static_cast<double>(n - 1)));
+  const float radius = spacing / (2.0f * fmath::sin(3.141592f / static_cast<float>(n)));
+  const float power = fmath::pow(radius, static_cast<float>(n - 1));
   const float base = static_cast<float>(static_cast<long double>(n) * gmr * power);
-  return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(1.0f / static_cast<float>(n))));
+  return fmath::pow(base, 1.0f / static_cast<float>(n));
 }
 
 inline LineData makeLine(const LineShape& shape) {
