@@ -1,5 +1,6 @@
 #include "companion/line_json.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "companion/line_units.h"
@@ -27,7 +28,6 @@ Json rows(const Matrix& matrix, int order, Element element) {
   return result;
 }
 
-
 template <class Array, class Element>
 Json list(const Array& values, Element element) {
   Json result = Json::array();
@@ -35,9 +35,9 @@ Json list(const Array& values, Element element) {
   return result;
 }
 
-std::string utf8Text(std::string_view cp437) {
-  while (!cp437.empty() && cp437.back() == ' ') cp437.remove_suffix(1);
-  return rio::toUtf8(cp437);
+template <std::size_t N>
+std::string utf8Text(const rio::FixedText<N>& cp437) {
+  return rio::toUtf8(cp437.trimmed());
 }
 
 Json conductorJson(const LineData& line, const LineUnits& units, int slot) {
@@ -69,10 +69,12 @@ Json conductorJson(const LineData& line, const LineUnits& units, int slot) {
 
 Json lineDataJson(const LineData& line, const LineUnits& units) {
   Json conductors = Json::array();
-  for (int slot = 1; slot <= line.conductorCount; ++slot) conductors.push_back(conductorJson(line, units, slot));
+  for (int slot = 1; slot <= std::min(line.conductorCount, MaxConductors); ++slot) {
+    conductors.push_back(conductorJson(line, units, slot));
+  }
   return Json{
-      {"caseTexts", Json::array({utf8Text(line.caseTexts[0].view()), utf8Text(line.caseTexts[1].view())})},
-      {"unitSystem", utf8Text(line.unitSystemName.view())},
+      {"caseTexts", Json::array({utf8Text(line.caseTexts[0]), utf8Text(line.caseTexts[1])})},
+      {"unitSystem", utf8Text(line.unitSystemName)},
       {"conductorCount", line.conductorCount},
       {"phaseConductorCount", line.phaseConductorCount},
       {"groundWireCount", line.groundWireCount},
@@ -177,7 +179,7 @@ std::string lineJson(const LineData& line, const CalculationRecord* record,
       {"source", std::string(sourceName)},
       {"line", lineDataJson(line, units)},
       {"checkMessages", checkMessages},
-      {"results", record != nullptr ? resultsJson(*record, units, line.conductorCount) : Json()},
+      {"results", record != nullptr ? resultsJson(*record, units, std::min(line.conductorCount, MaxConductors)) : Json()},
   };
   return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
