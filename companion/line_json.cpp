@@ -173,13 +173,14 @@ Json resultsJson(const CalculationRecord& record, const LineUnits& units, int co
 std::string lineJson(const LineData& line, const CalculationRecord* record,
                      const std::vector<std::string>& checkMessages, std::string_view sourceName) {
   const LineUnits& units = lineUnits(line);
+  const int order = std::min(line.conductorCount, MaxConductors);
   const Json document{
       {"layout", "torvela-datos"},
       {"layoutVersion", JsonLayoutVersion},
       {"source", std::string(sourceName)},
       {"line", lineDataJson(line, units)},
       {"checkMessages", checkMessages},
-      {"results", record != nullptr ? resultsJson(*record, units, std::min(line.conductorCount, MaxConductors)) : Json()},
+      {"results", record != nullptr ? resultsJson(*record, units, order) : Json()},
   };
   return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
