@@ -382,6 +382,29 @@ def check_svg(program, source, work):
 
 # ---------------------------------------------------------------- failures
 
+def progress_on_terminal(program, out, files):
+    """With standard error on a terminal, several files show a progress line
+    that is cleared before a failure is reported."""
+    import pty
+    main, terminal = pty.openpty()
+    try:
+        subprocess.run([program, "-o", str(out / "progress"), *map(str, files)], stderr=terminal,
+                       stdout=subprocess.DEVNULL, timeout=60)
+        os.close(terminal)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(main, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+    finally:
+        os.close(main)
+    return b"\r\x1b[K[1/2] " in shown and b"\r\x1b[Ktorvela-datos: " in shown
+
+
 def check_failures(program, source, work):
     out = fresh(work)
     good = source / "examples/SIMPLE.LAT"
@@ -414,6 +437,7 @@ def check_failures(program, source, work):
     expect.append((helped.returncode == 0 and "--sal" in helped.stdout, "--help"))
     version = run(program, "--version")
     expect.append((version.returncode == 0 and version.stdout.startswith("torvela-datos "), "--version"))
+    expect.append((progress_on_terminal(program, out, [good, truncated]), "progress line on a terminal"))
     failed = [what for ok, what in expect if not ok]
     if failed:
         raise CheckFailed("failed: " + "; ".join(failed) + "\nstandard error:\n" + result.stderr)
