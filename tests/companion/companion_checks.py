@@ -32,12 +32,17 @@ def e2e_cases(source):
     return sorted(p for p in (source / "tests/e2e/cases").iterdir() if p.is_dir() and list(p.glob("*.LAT")))
 
 
-def line_files(source):
-    """Every line data file of the examples and of the end-to-end cases."""
-    files = sorted((source / "examples").glob("*.LAT"))
-    for case in e2e_cases(source):
-        files += sorted(case.glob("*.LAT"))
-    return files
+def line_file_groups(source):
+    """(name, files): the examples, then the line data files of each end-to-end case."""
+    groups = [("examples", sorted((source / "examples").glob("*.LAT")))]
+    return groups + [(case.name, sorted(case.glob("*.LAT"))) for case in e2e_cases(source)]
+
+
+def write_outputs(program, source, out, *options):
+    """Runs the program over every group of line files into a folder of its own; the outputs written."""
+    for name, files in line_file_groups(source):
+        run(program, *options, "-q", "-o", str(out / name), *map(str, files))
+    return out
 
 
 def fresh(work):
@@ -263,15 +268,14 @@ def check_schema(program, source, work):
     schema = json.loads((source / "companion/torvela-datos.schema.json").read_text())
     jsonschema.Draft202012Validator.check_schema(schema)
     validator = jsonschema.Draft202012Validator(schema)
-    out = fresh(work)
-    run(program, "--json", "-q", "-o", str(out), *map(str, line_files(source)))
-    documents = sorted(out.glob("*.json"))
+    out = write_outputs(program, source, fresh(work), "--json")
+    documents = sorted(out.glob("*/*.json"))
     if len(documents) < 10:
         raise CheckFailed(f"only {len(documents)} JSON files were written")
     problems = []
     for path in documents:
         document = json.loads(path.read_text(encoding="utf-8"))
-        problems += [f"{path.name}: {'/'.join(map(str, e.absolute_path))}: {e.message}"
+        problems += [f"{path.parent.name}/{path.name}: {'/'.join(map(str, e.absolute_path))}: {e.message}"
                      for e in validator.iter_errors(document)]
     if problems:
         raise CheckFailed("\n".join(problems[:40]))
@@ -352,31 +356,33 @@ def check_svg(program, source, work):
     renderer = shutil.which("rsvg-convert")
     if renderer is None:
         raise CheckFailed("rsvg-convert is needed to render the drawings (Debian: librsvg2-bin)")
-    out = fresh(work)
-    files = line_files(source)
-    run(program, "--svg", "--json", "-q", "-o", str(out), *map(str, files))
-    drawings = sorted(out.glob("*.svg"))
+    out = write_outputs(program, source, fresh(work), "--svg", "--json")
+    drawings = sorted(out.glob("*/*.svg"))
     if len(drawings) < 10:
         raise CheckFailed(f"only {len(drawings)} drawings were written")
     for drawing in drawings:
         document = json.loads(drawing.with_suffix(".json").read_text(encoding="utf-8"))
         root = ElementTree.parse(drawing).getroot()
         if root.tag != SVG + "svg":
-            raise CheckFailed(f"{drawing.name}: the root element is {root.tag}")
+            raise CheckFailed(f"{drawing.parent.name}/{drawing.name}: the root element is {root.tag}")
         texts = " ".join("".join(t.itertext()) for t in root.iter(SVG + "text"))
         for case_text in document["line"]["caseTexts"]:
             if case_text.strip() and case_text.strip() not in texts:
-                raise CheckFailed(f"{drawing.name}: the title lacks the case text {case_text!r}")
+                raise CheckFailed(f"{drawing.parent.name}/{drawing.name}: the title lacks the case text {case_text!r}")
         for conductor in document["line"]["conductors"]:
             if root.find(f".//{SVG}g[@id='slot{conductor['slot']}']") is None:
-                raise CheckFailed(f"{drawing.name}: conductor of slot {conductor['slot']} not drawn")
+                raise CheckFailed(f"{drawing.parent.name}/{drawing.name}: conductor of slot {conductor['slot']} not drawn")
             if conductor["label"] not in texts:
-                raise CheckFailed(f"{drawing.name}: label {conductor['label']} missing")
-        check_to_scale(drawing.name, root, document["line"], texts)
+                raise CheckFailed(f"{drawing.parent.name}/{drawing.name}: label {conductor['label']} missing")
+        check_to_scale(f"{drawing.parent.name}/{drawing.name}", root, document["line"], texts)
         png = drawing.with_suffix(".png")
         result = subprocess.run([renderer, str(drawing), "-o", str(png)], capture_output=True, text=True)
         if result.returncode != 0 or png.read_bytes()[:8] != b"\x89PNG\r\n\x1a\n":
-            raise CheckFailed(f"{drawing.name} does not render: {result.stderr}")
+            raise CheckFailed(f"{drawing.parent.name}/{drawing.name} does not render: {result.stderr}")
+    shown = source / "doc/DOBLE.svg"
+    if (out / "examples/DOBLE.svg").read_bytes() != shown.read_bytes():
+        raise CheckFailed("doc/DOBLE.svg, shown in the README, is not the drawing of examples/DOBLE.LAT: write it again "
+                          "with torvela-datos --svg -o doc examples/DOBLE.LAT, then rsvg-convert doc/DOBLE.svg -o doc/DOBLE.png")
     print(f"{len(drawings)} drawings parse as SVG and render")
 
 
