@@ -361,24 +361,25 @@ def check_svg(program, source, work):
     if len(drawings) < 10:
         raise CheckFailed(f"only {len(drawings)} drawings were written")
     for drawing in drawings:
+        where = f"{drawing.parent.name}/{drawing.name}"
         document = json.loads(drawing.with_suffix(".json").read_text(encoding="utf-8"))
         root = ElementTree.parse(drawing).getroot()
         if root.tag != SVG + "svg":
-            raise CheckFailed(f"{drawing.parent.name}/{drawing.name}: the root element is {root.tag}")
+            raise CheckFailed(f"{where}: the root element is {root.tag}")
         texts = " ".join("".join(t.itertext()) for t in root.iter(SVG + "text"))
         for case_text in document["line"]["caseTexts"]:
             if case_text.strip() and case_text.strip() not in texts:
-                raise CheckFailed(f"{drawing.parent.name}/{drawing.name}: the title lacks the case text {case_text!r}")
+                raise CheckFailed(f"{where}: the title lacks the case text {case_text!r}")
         for conductor in document["line"]["conductors"]:
             if root.find(f".//{SVG}g[@id='slot{conductor['slot']}']") is None:
-                raise CheckFailed(f"{drawing.parent.name}/{drawing.name}: conductor of slot {conductor['slot']} not drawn")
+                raise CheckFailed(f"{where}: conductor of slot {conductor['slot']} not drawn")
             if conductor["label"] not in texts:
-                raise CheckFailed(f"{drawing.parent.name}/{drawing.name}: label {conductor['label']} missing")
-        check_to_scale(f"{drawing.parent.name}/{drawing.name}", root, document["line"], texts)
+                raise CheckFailed(f"{where}: label {conductor['label']} missing")
+        check_to_scale(where, root, document["line"], texts)
         png = drawing.with_suffix(".png")
         result = subprocess.run([renderer, str(drawing), "-o", str(png)], capture_output=True, text=True)
         if result.returncode != 0 or png.read_bytes()[:8] != b"\x89PNG\r\n\x1a\n":
-            raise CheckFailed(f"{drawing.parent.name}/{drawing.name} does not render: {result.stderr}")
+            raise CheckFailed(f"{where} does not render: {result.stderr}")
     shown = source / "doc/DOBLE.svg"
     if (out / "examples/DOBLE.svg").read_bytes() != shown.read_bytes():
         raise CheckFailed("doc/DOBLE.svg, shown in the README, is not the drawing of examples/DOBLE.LAT: write it again "
