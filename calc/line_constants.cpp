@@ -113,7 +113,7 @@ LineConstantValues lineConstantValues(const LineData& line, const UnitSystemCons
   }
   setGeneralizedConstants(values);
   values.naturalPower = naturalPower(Z012, C012, omega, line.nominalVoltage);
-  const bool english = line.unitSystemName == "INGLES ";
+  const bool english = line.unitSystem == UnitSystem::English;
   const int n = std::clamp<int>(line.conductorCount, 0, MaxConductors);
   for (int k = 1; k <= n; ++k) values.impulseWaves[k - 1] = impulseWave(line, k, english);
   return values;

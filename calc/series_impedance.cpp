@@ -36,14 +36,8 @@ bool isValidOrder(int n) { return n >= 1 && n <= MaxConductors; }
 
 }  // namespace
 
-// Every input path stores one of the two names, so the constants of an
-// earlier line never stay in use.
 void selectUnitSystem(const LineData& line, UnitSystemConstants& units) {
-  if (line.unitSystemName == rio::FixedText<7>("INGLES ")) {
-    applyUnitSystem(EnglishTable, line, units);
-  } else if (line.unitSystemName == rio::FixedText<7>("METRICO")) {
-    applyUnitSystem(MetricTable, line, units);
-  }
+  applyUnitSystem(line.unitSystem == UnitSystem::English ? EnglishTable : MetricTable, line, units);
   units.AngularFrequency = static_cast<float>(static_cast<long double>(TwoPi) * line.frequency);
 }
 

@@ -8,8 +8,7 @@
 
 namespace torvela {
 
-// Sets the constants of the line's units system for its frequency. A name
-// that is neither "INGLES " nor "METRICO" sets AngularFrequency only.
+// Sets the units-system constants from the line's units system and frequency.
 void selectUnitSystem(const LineData& line, UnitSystemConstants& units);
 
 // Zabcvw of the conductorCount real conductors (Ohm per length), from the

@@ -8,10 +8,8 @@ constexpr LineUnits EnglishLineUnits{"Ohm/mi", "mi", "in", "ft", "ft", "in", "mi
 
 }  // namespace
 
-// Only lines of a known units system are calculated: the reader refuses the others.
 const LineUnits& lineUnits(const LineData& line) {
-  const UnitLabels* labels = unitLabelsFor(line.unitSystemName);
-  return labels != nullptr && labels->english ? EnglishLineUnits : MetricLineUnits;
+  return line.unitSystem == UnitSystem::English ? EnglishLineUnits : MetricLineUnits;
 }
 
 SlotRole slotRole(const LineData& line, int slot) {

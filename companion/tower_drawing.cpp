@@ -99,9 +99,8 @@ struct DrawnConductor {
 };
 
 std::vector<DrawnConductor> drawnConductors(const LineData& line) {
-  const UnitLabels* labels = unitLabelsFor(line.unitSystemName);
-  const double divisor = labels != nullptr ? labels->inputDivisor : 1000.0;
-  const bool english = labels != nullptr && labels->english;
+  const double divisor = unitLabels(line.unitSystem).inputDivisor;
+  const bool english = line.unitSystem == UnitSystem::English;
   std::vector<DrawnConductor> conductors;
   for (int slot = 1; slot <= std::min(line.conductorCount, MaxConductors); ++slot) {
     const ConductorRecord& c = line.slotConductors[slot - 1];

@@ -49,8 +49,8 @@ bool openLineDataFile(Run& run) {
     return false;
   }
   values.baseName.assign(values.typedName.view().substr(0, MaxSourceBaseName));
-  values.sourceFileName = formFileName(values.baseName.view(), ".LAT");
-  values.reportFileName = formFileName(values.baseName.view(), ".SAL");
+  values.sourceFileName = formFileName(values.baseName, ".LAT");
+  values.reportFileName = formFileName(values.baseName, ".SAL");
   readLineDataSource(run, values.sourceFileName.view(), values.reportFileName.view());
   return true;
 }
@@ -61,8 +61,8 @@ void openReportForDialogue(Run& run) {
   run.io.write(ConsoleOut, "(/' INTRODUZCA NOMBRE ARCHIVO DESTINO [.SAL]: '$)");
   run.io.read(ConsoleIn, "(A8)", values.baseName);
   values.sourceFileName.assign(values.source == InputSource::Keyboard ? "TECLADO" : "MENU");
-  values.reportFileName = formFileName(values.baseName.view(), ".SAL");
-  values.cardFileName = formFileName(values.baseName.view(), ".PRG");
+  values.reportFileName = formFileName(values.baseName, ".SAL");
+  values.cardFileName = formFileName(values.baseName, ".PRG");
   run.io.open(ReportUnit, values.reportFileName.view());
   if (values.source == InputSource::Keyboard) {
     writeBanner(run.io, ReportUnit);
@@ -94,9 +94,8 @@ void finishCycle(Run& run) {
   run.io.close(ReportUnit);
 }
 
-FileName formFileName(std::string_view baseName, std::string_view extension) {
-  while (!baseName.empty() && baseName.back() == ' ') baseName.remove_suffix(1);
-  std::string name(baseName);
+FileName formFileName(const BaseName& baseName, std::string_view extension) {
+  std::string name(baseName.trimmed());
   name += extension;
   return FileName(name);
 }

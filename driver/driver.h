@@ -7,7 +7,7 @@
 namespace torvela {
 
 // The base name without its trailing blanks, then the extension.
-FileName formFileName(std::string_view baseName, std::string_view extension);
+FileName formFileName(const BaseName& baseName, std::string_view extension);
 
 // Writes the start-up banner to a unit (the console or the report).
 void writeBanner(rio::Io& io, int unit);

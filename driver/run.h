@@ -13,13 +13,14 @@
 namespace torvela {
 
 using FileName = rio::FixedText<34>;
+using BaseName = rio::FixedText<30>;
 
 // The driver's values; they keep their contents from one menu cycle to the next.
 struct DriverValues {
   int32_t menuChoice = 0;
   InputSource source = InputSource::File;  // of the last cycle that chose one
   rio::FixedText<80> typedName{};
-  rio::FixedText<30> baseName{};
+  BaseName baseName{};
   FileName sourceFileName{};
   FileName reportFileName{};
   FileName cardFileName{};

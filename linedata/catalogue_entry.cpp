@@ -3,17 +3,45 @@
 // sag for the phases and another for the ground wires.
 
 #include <array>
-#include "recordio/unit_numbers.h"
 
 #include "linedata/conductor_catalogue.h"
 #include "linedata/geometry.h"
 #include "linedata/input_paths.h"
+#include "linedata/input_steps.h"
+#include "recordio/unit_numbers.h"
 
 namespace torvela {
 namespace {
 
 constexpr int32_t SinglePhaseCircuit = 3;
 constexpr int32_t DoubleCircuit = 6;
+
+constexpr const char* ConductorHeading =
+    "(/21X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'/ / 21X,'CORRIENTE RESISTENCIA DIAMETRO   RMG',6X,"
+    "'POSICION',5X, 'FLECHA  CANT.  DIST.'/ 'NRO MATERIAL SECCION ADMISIBLE  A LA C.A.  EXTERIOR',9X, "
+    "'HORIZ. VERTICAL',8X,'P/FASE E/SUBC'/ 16X'mm2'5X'(A)'4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'1X "
+    "'(',A3,')'4X'(',A3,')'3X'('A3')'8X'(',A4,')'/)";
+
+constexpr LineQuestions CatalogueLineQuestions{
+    .heading = "(/28X' DATOS DE LA LINEA:' /28X' -----------------')",
+    .length = "(' LONGITUD TOTAL DE LA LINEA (en',A5,$'): ')",
+    .transposed = "(/'    ¿ESTA LA LINEA TRANSPUESTA (S/N)?: '$)",
+    .factors = "('  FACTORES DE TRANSPOSICION F1, F2 Y F3: '$)",
+    .frequency = "(18X' FRECUENCIA (en HZ): '$)",
+    .voltage = "(/13X' TENSION NOMINAL (en kV): '$)",
+    .resistivity = "(/1X' RESISTIVIDAD DEL TERRENO (en Ohm.m): '$)",
+};
+
+constexpr LineDataEcho CatalogueLineDataEcho{
+    .lineData = "(//30X'DATOS DE LA LINEA'// 4X'TENSION' 3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
+                "'   FRECUENCIA'/ 5X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/4X,F7.3,5X,F8.3,3X,"
+                "3F10.3,F11.2)",
+    .resistivity = "(//24X'RESISTIVIDAD DEL TERRENO ( Ω.m )',/ 33X,F8.1)",
+    .showsBaseMva = false,
+};
+
+// Positions and sags are metres: the catalogue works in the metric system.
+const UnitLabels& metricUnits() { return unitLabels(UnitSystem::Metric); }
 
 // Per conductor, by input order: the group's material name and sag.
 struct ConductorGroupValues {
@@ -25,20 +53,15 @@ void writeIntroduction(rio::Io& io) {
   io.write(ConsoleOut,
            "(//' Ud. HA SELECCIONADO EL INGRESO DE DATOS DESDE' ' UN MENU PRECARGADO.'/"
            "' RESPONDA A LAS SIGUIENTES SOLICITUDES:')");
-  io.write(ReportUnit, "(78('-'))");
-  io.write(ReportUnit, "( 'CASO:')");
+  writeCaseHeading(io);
 }
 
 void readCaseTexts(rio::Io& io) {
-  rio::FixedText<78> owner;
-  rio::FixedText<78> identification;
   io.write(ConsoleOut, "(/' PROPIETARIO DE LA LINEA: '$)");
-  io.read(ConsoleIn, "(A78)", owner);
-  io.write(ReportUnit, "(A78)", owner);
+  copyCaseText<78>(io, ConsoleIn, "(A78)");
   io.write(ConsoleOut, "(/' IDENTIFICACION DE LA LINEA: '$)");
-  io.read(ConsoleIn, "(A78)", identification);
-  io.write(ReportUnit, "(A78)", identification);
-  io.write(ReportUnit, "(78('-'))");
+  copyCaseText<78>(io, ConsoleIn, "(A78)");
+  writeCaseRule(io);
 }
 
 void readBusNames(rio::Io& io, CatalogueSelection& selection) {
@@ -50,15 +73,10 @@ void readBusNames(rio::Io& io, CatalogueSelection& selection) {
   io.read(ConsoleIn, "(A8)", selection.endBusName);
 }
 
-void reportCountError(rio::Io& io) {
-  reportDataError(io, "ERROR DATOS CANTIDAD DE CONDUCTORES");
-}
-
 // One circuit (3) or two (6); 0 stands for one circuit.
 void readPhaseCount(rio::Io& io, LineData& line) {
   for (;;) {
-    io.write(ConsoleOut, "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)");
-    io.readFree(ConsoleIn, line.phaseConductorCount);
+    askCount(io, PhaseCountQuestion, line.phaseConductorCount);
     if (line.phaseConductorCount == 0) line.phaseConductorCount = SinglePhaseCircuit;
     if (line.phaseConductorCount == SinglePhaseCircuit || line.phaseConductorCount == DoubleCircuit) return;
     reportCountError(io);
@@ -68,8 +86,7 @@ void readPhaseCount(rio::Io& io, LineData& line) {
 // The ground wires fill the slots left above the phase conductors.
 void readGroundWireCount(rio::Io& io, LineData& line) {
   for (;;) {
-    io.write(ConsoleOut, "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)");
-    io.readFree(ConsoleIn, line.groundWireCount);
+    askCount(io, GroundWireCountQuestion, line.groundWireCount);
     if (line.groundWireCount >= 0 && line.groundWireCount <= MaxConductors - line.phaseConductorCount) return;
     reportCountError(io);
   }
@@ -104,7 +121,7 @@ void chooseConductorType(rio::Io& io, CatalogueSelection& selection, int32_t& co
 // numbered 1..count on the console; each takes the group's sag and material.
 void readGroupPositions(rio::Io& io, CatalogueSelection& selection, ConductorGroupValues& group, int first, int count,
                         float sag) {
-  const UnitLabels& units = MetricUnits;
+  const UnitLabels& units = metricUnits();
   for (int number = 1; number <= count; ++number) {
     const auto k = static_cast<std::size_t>(first + number - 1);
     io.write(ConsoleOut, "(/ ' POSICION HORIZONTAL CONDUCTOR #',I1,' (en',A3,$'): ')", number, units.positionUnitLabel);
@@ -120,9 +137,8 @@ void readPhaseConductors(rio::Io& io, LineData& line, CatalogueSelection& select
   readPhaseCount(io, line);
   io.write(ConsoleOut, "(//'    SELECCIONE TIPO DE CONDUCTOR DE FASE ──┐')");
   chooseConductorType(io, selection, selection.phaseConductorCode);
-  io.write(ConsoleOut, "(/' PARA LOS CONDUCTORES DE FASE:'/ ' ----------------------------'/ ' FLECHA (en',A3,$'): ')",
-           MetricUnits.positionUnitLabel);
-  io.readFree(ConsoleIn, selection.phaseSag);
+  askValue(io, "(/' PARA LOS CONDUCTORES DE FASE:'/ ' ----------------------------'/ ' FLECHA (en',A3,$'): ')",
+           metricUnits().positionUnitLabel, selection.phaseSag);
   readGroupPositions(io, selection, group, 0, line.phaseConductorCount, selection.phaseSag);
 }
 
@@ -131,47 +147,9 @@ void readGroundWires(rio::Io& io, LineData& line, CatalogueSelection& selection,
   if (line.groundWireCount == 0) return;
   io.write(ConsoleOut, "(//'  SELECCIONE TIPO DE CONDUCTOR DE GUARDA ──┐')");
   chooseConductorType(io, selection, selection.groundWireCode);
-  io.write(ConsoleOut, "(/' PARA LOS CONDUCTOR(ES) DE GUARDA:'/ ' --------------------------------'/ ' FLECHA (en',A3,$'): ')",
-           MetricUnits.positionUnitLabel);
-  io.readFree(ConsoleIn, selection.groundWireSag);
+  askValue(io, "(/' PARA LOS CONDUCTOR(ES) DE GUARDA:'/ ' --------------------------------'/ ' FLECHA (en',A3,$'): ')",
+           metricUnits().positionUnitLabel, selection.groundWireSag);
   readGroupPositions(io, selection, group, line.phaseConductorCount, line.groundWireCount, selection.groundWireSag);
-}
-
-void readTranspositionFactors(rio::Io& io, LineData& line) {
-  rio::FixedText<1> transposed;
-  io.write(ConsoleOut, "(/'    ¿ESTA LA LINEA TRANSPUESTA (S/N)?: '$)");
-  io.read(ConsoleIn, "(A1)", transposed);
-  auto& factors = line.transpositionFactors;
-  if (transposed == "N" || transposed == "n") {
-    io.write(ConsoleOut, "('  FACTORES DE TRANSPOSICION F1, F2 Y F3: '$)");
-    io.readFree(ConsoleIn, factors[0], factors[1], factors[2]);
-  }
-  applyTranspositionDefault(io, line);
-}
-
-void readLineValues(rio::Io& io, LineData& line) {
-  io.write(ConsoleOut, "(/28X' DATOS DE LA LINEA:' /28X' -----------------')");
-  io.write(ConsoleOut, "(' LONGITUD TOTAL DE LA LINEA (en',A5,$'): ')", MetricUnits.lengthUnitLabel);
-  io.readFree(ConsoleIn, line.lineLength);
-  readTranspositionFactors(io, line);
-  io.write(ConsoleOut, "(18X' FRECUENCIA (en HZ): '$)");
-  io.readFree(ConsoleIn, line.frequency);
-  io.write(ConsoleOut, "(/13X' TENSION NOMINAL (en kV): '$)");
-  io.readFree(ConsoleIn, line.nominalVoltage);
-  io.write(ConsoleOut, "(/1X' RESISTIVIDAD DEL TERRENO (en Ohm.m): '$)");
-  io.readFree(ConsoleIn, line.earthResistivity);
-  applyDialogueDefaults(line);
-}
-
-void writeConductorHeading(rio::Io& io) {
-  const UnitLabels& units = MetricUnits;
-  io.write(ReportUnit,
-           "(/21X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'/ / 21X,'CORRIENTE RESISTENCIA DIAMETRO   RMG',6X,"
-           "'POSICION',5X, 'FLECHA  CANT.  DIST.'/ 'NRO MATERIAL SECCION ADMISIBLE  A LA C.A.  EXTERIOR',9X, "
-           "'HORIZ. VERTICAL',8X,'P/FASE E/SUBC'/ 16X'mm2'5X'(A)'4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'1X "
-           "'(',A3,')'4X'(',A3,')'3X'('A3')'8X'(',A4,')'/)",
-           units.resistanceUnit, units.diameterUnitLabel, units.gmrUnitLabel, units.positionUnitLabel,
-           units.positionUnitLabel, units.positionUnitLabel, units.spacingUnitLabel);
 }
 
 // The catalogue gives R, D and g of the conductor; x, y and the group's sag
@@ -211,28 +189,16 @@ void placeConductors(rio::Io& io, LineData& line, const CatalogueSelection& sele
              conductor.resistance, conductor.outerDiameter, conductor.gmr, conductor.x, conductor.y, conductor.sag,
              conductor.subconductors, conductor.spacing);
     const int slot = phase ? k : placeGroundWire(line);
-    applyGeometryStep(io, line, MetricUnits, conductor, slot);
+    applyGeometryStep(io, line, conductor, slot);
     previous = conductor;
   }
   line.phaseConductorCount = line.conductorCount - line.groundWireCount;
 }
 
-void writeLineValues(rio::Io& io, const LineData& line) {
-  const auto& factors = line.transpositionFactors;
-  io.write(ReportUnit,
-           "(//30X'DATOS DE LA LINEA'// 4X'TENSION' 3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
-           "'   FRECUENCIA'/ 5X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/4X,F7.3,5X,F8.3,3X,"
-           "3F10.3,F11.2)",
-           MetricUnits.lengthUnitLabel, line.nominalVoltage, line.lineLength, factors[0], factors[1], factors[2],
-           line.frequency);
-  io.write(ReportUnit, "(//24X'RESISTIVIDAD DEL TERRENO ( Ω.m )',/ 33X,F8.1)", line.earthResistivity);
-}
-
 }  // namespace
 
 void catalogueEntry(rio::Io& io, LineData& line, CatalogueSelection& selection) {
-  line.unitSystemName.assign("METRICO");
-  line.resistanceUnit = MetricUnits.resistanceUnit;
+  setUnitSystem(line, UnitSystem::Metric);
   writeIntroduction(io);
   readCaseTexts(io);
   readBusNames(io, selection);
@@ -240,10 +206,10 @@ void catalogueEntry(rio::Io& io, LineData& line, CatalogueSelection& selection) 
   readPhaseConductors(io, line, selection, group);
   readGroundWires(io, line, selection, group);
   line.conductorCount = line.phaseConductorCount + line.groundWireCount;
-  readLineValues(io, line);
-  writeConductorHeading(io);
+  askLineValues(io, line, CatalogueLineQuestions);
+  writeConductorHeading(io, ConductorHeading, line);
   placeConductors(io, line, selection, group);
-  writeLineValues(io, line);
+  echoLineData(io, CatalogueLineDataEcho, line);
   applyDistanceStep(io, line);
 }
 

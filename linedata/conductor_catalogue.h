@@ -17,6 +17,8 @@ struct ConductorType {
   float outerDiameter;              // mm
   float resistance20C;              // Ohm/km at 20 C
   float geometricMeanRadius;        // mm
+
+  bool operator==(const ConductorType&) const = default;
 };
 
 // One material group: consecutive codes with the same material.

@@ -2,10 +2,11 @@
 // the report on unit 2.
 
 #include <array>
-#include "recordio/unit_numbers.h"
 
 #include "linedata/geometry.h"
 #include "linedata/input_paths.h"
+#include "linedata/input_steps.h"
+#include "recordio/unit_numbers.h"
 
 namespace torvela {
 
@@ -57,26 +58,30 @@ void skipRecord(rio::Io& io) {
   io.read(LineDataUnit, "(A80)", heading);
 }
 
+// Each text goes to the report as soon as it has been read, so that a file
+// that ends early loses nothing of what was read.
 void echoCaseTexts(rio::Io& io, LineData& line) {
-  io.write(ReportUnit, "(78('-'))");
-  io.write(ReportUnit, "( 'CASO:')");
-  auto& [owner, identification] = line.caseTexts;
-  io.read(LineDataUnit, "(A80)", owner);
-  io.read(LineDataUnit, "(A80)", identification);
-  io.write(ReportUnit, "(A80)", owner);
-  io.write(ReportUnit, "(A80)", identification);
-  io.write(ReportUnit, "(78('-'))");
+  writeCaseHeading(io);
+  line.caseTexts[0] = copyCaseText<80>(io, LineDataUnit, "(A80)");
+  line.caseTexts[1] = copyCaseText<80>(io, LineDataUnit, "(A80)");
+  writeCaseRule(io);
 }
 
-void writeConductorHeading(rio::Io& io, const UnitLabels& units) {
-  io.write(ReportUnit,
-           "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG        "
-           "POSICION     FLECHA' '   CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR          HORIZ.  "
-           "VERTICAL' '          POR FASE  E/SUBCOND'/ 4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'2X'(',A3,')'"
-           "2(4X'(',A3,')') 13X'(',A4,' )'/)",
-           units.resistanceUnit, units.diameterUnitLabel, units.gmrUnitLabel, units.positionUnitLabel,
-           units.positionUnitLabel, units.positionUnitLabel, units.spacingUnitLabel);
-}
+constexpr const char* ConductorHeading =
+    "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG        "
+    "POSICION     FLECHA' '   CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR          HORIZ.  "
+    "VERTICAL' '          POR FASE  E/SUBCOND'/ 4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'2X'(',A3,')'"
+    "2(4X'(',A3,')') 13X'(',A4,' )'/)";
+
+constexpr const char* ConductorLine = "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)";
+
+constexpr LineDataEcho FileLineDataEcho{
+    .lineData = "(//30X'DATOS DE LA LINEA'// 2X'TENSION' 1X'LONGITUD TOTAL  --FACTORES DE TRANSPOSICION--', "
+                "'  FRECUENCIA  POTENCIA'/ 3X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3     (HZ)' "
+                "6X'[MVA]'/2X,F7.3,5X,F8.3,3X,3F10.3,F10.2,3X,F7.1)",
+    .resistivity = "(//24X'RESISTIVIDAD DEL TERRENO (Ohm.m)',/ 33X,F8.1)",
+    .showsBaseMva = true,
+};
 
 ConductorRecord readConductor(rio::Io& io) {
   float code = 0.0f;
@@ -89,14 +94,9 @@ ConductorRecord readConductor(rio::Io& io) {
   return conductor;
 }
 
-void echoConductor(rio::Io& io, const ConductorRecord& c) {
-  io.write(ReportUnit, "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)", c.phaseCode, c.resistance, c.outerDiameter,
-           c.gmr, c.x, c.y, c.sag, c.subconductors, c.spacing);
-}
-
 // Reads, echoes and places the N conductor records; false when their phase
 // codes do not describe one or two complete circuits.
-bool readConductors(rio::Io& io, LineData& line, const UnitLabels& units) {
+bool readConductors(rio::Io& io, LineData& line) {
   SlotPlacement placement;
   ConductorRecord previous = firstPreviousConductor();
   line.groundWireCount = 0;
@@ -104,8 +104,8 @@ bool readConductors(rio::Io& io, LineData& line, const UnitLabels& units) {
     ConductorRecord conductor = readConductor(io);
     const int slot = placement.place(line, conductor.phaseCode);
     applyZeroRule(conductor, previous);
-    echoConductor(io, conductor);
-    if (slot != 0) applyGeometryStep(io, line, units, conductor, slot);
+    echoConductor(io, ConductorLine, conductor);
+    if (slot != 0) applyGeometryStep(io, line, conductor, slot);
     previous = conductor;
   }
   line.phaseConductorCount = line.conductorCount - line.groundWireCount;
@@ -131,20 +131,9 @@ void readLineRecords(rio::Io& io, LineData& line) {
   io.read(LineDataUnit, "(F8.0)", line.earthResistivity);
 }
 
-void echoLineRecords(rio::Io& io, const LineData& line, const UnitLabels& units) {
-  const auto& factors = line.transpositionFactors;
-  io.write(ReportUnit,
-           "(//30X'DATOS DE LA LINEA'// 2X'TENSION' 1X'LONGITUD TOTAL  --FACTORES DE TRANSPOSICION--', "
-           "'  FRECUENCIA  POTENCIA'/ 3X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3     (HZ)' "
-           "6X'[MVA]'/2X,F7.3,5X,F8.3,3X,3F10.3,F10.2,3X,F7.1)",
-           units.lengthUnitLabel, line.nominalVoltage, line.lineLength, factors[0], factors[1], factors[2],
-           line.frequency, line.baseMva);
-  io.write(ReportUnit, "(//24X'RESISTIVIDAD DEL TERRENO (Ohm.m)',/ 33X,F8.1)", line.earthResistivity);
-}
-
 // Everything after the units record; returns early, with the case refused,
 // when the number of conductors is outside 1..8.
-void readCase(rio::Io& io, LineData& line, const UnitLabels& units) {
+void readCase(rio::Io& io, LineData& line) {
   float count = 0.0f;
   skipRecord(io);
   io.read(LineDataUnit, "(F2.0)", count);
@@ -154,12 +143,12 @@ void readCase(rio::Io& io, LineData& line, const UnitLabels& units) {
     return;
   }
   line.conductorCount = conductorCount;
-  writeConductorHeading(io, units);
+  writeConductorHeading(io, ConductorHeading, line);
   skipRecord(io);
-  const bool codesComplete = readConductors(io, line, units);
+  const bool codesComplete = readConductors(io, line);
   if (!codesComplete) refuseCase(io, line, "ERROR DATOS CODIGOS DE FASE");
   readLineRecords(io, line);
-  echoLineRecords(io, line, units);
+  echoLineData(io, FileLineDataEcho, line);
   computeBaseImpedance(line);
   if (codesComplete) applyDistanceStep(io, line);
 }
@@ -170,13 +159,13 @@ void readLineDataFile(rio::Io& io, LineData& line) {
   echoCaseTexts(io, line);
   skipRecord(io);
   io.read(LineDataUnit, "(A7)", line.unitSystemName);
-  io.write(ReportUnit, "(/'SISTEMA DE UNIDADES: ',A7)", line.unitSystemName);
-  const UnitLabels* units = unitLabelsFor(line.unitSystemName);
-  if (units == nullptr) {
-    refuseCase(io, line, "ERROR DATOS SISTEMA DE UNIDADES");
+  echoUnitSystem(io, line);
+  const std::optional<UnitSystem> system = unitSystemNamed(line.unitSystemName);
+  if (system) {
+    setUnitSystem(line, *system);
+    readCase(io, line);
   } else {
-    line.resistanceUnit = units->resistanceUnit;
-    readCase(io, line, *units);
+    refuseCase(io, line, "ERROR DATOS SISTEMA DE UNIDADES");
   }
   io.close(LineDataUnit);
 }

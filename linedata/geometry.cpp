@@ -68,26 +68,24 @@ void applyZeroRule(ConductorRecord& conductor, const ConductorRecord& previous) 
   if (conductor.spacing == 0.0f && conductor.subconductors > 1) conductor.spacing = previous.spacing;
 }
 
-bool setConductorGeometry(LineData& line, const UnitLabels& units, const ConductorRecord& conductor, int slot) {
+bool setConductorGeometry(LineData& line, const ConductorRecord& conductor, int slot) {
   if (!isValidSlot(slot)) return true;
-  // A count below one (0, or a negative answer) is taken as a single conductor.
-  const int32_t n = std::max<int32_t>(conductor.subconductors, 1);
-  const float diameter = stored(static_cast<long double>(conductor.outerDiameter) / units.inputDivisor);
-  const float gmr = units.english ? conductor.gmr : stored(conductor.gmr / 1000.0L);
-  const float spacing = units.english ? stored(conductor.spacing / InchesPerFoot) : conductor.spacing;
+  const int32_t n = conductor.subconductors == 0 ? 1 : conductor.subconductors;
+  const bool english = line.unitSystem == UnitSystem::English;
+  const float divisor = unitLabels(line.unitSystem).inputDivisor;
+  const float diameter = stored(static_cast<long double>(conductor.outerDiameter) / divisor);
+  const float gmr = english ? conductor.gmr : stored(conductor.gmr / 1000.0L);
+  const float spacing = english ? stored(conductor.spacing / InchesPerFoot) : conductor.spacing;
   // The sag enters the height with the coefficient 0.
   const float height = stored(conductor.y - 0.0L * conductor.sag);
   const float radius = stored(diameter / 2.0L);
 
   line.resistance[slot - 1] = stored(static_cast<long double>(conductor.resistance) / n);
-  if (n == 1) {
-    line.inductanceDistances(slot, slot) = gmr;
-    line.capacitanceDistances(slot, slot) = radius;
-  } else {
-    const BundleDiagonals bundle = bundleDiagonals(n, gmr, radius, spacing);
-    line.inductanceDistances(slot, slot) = bundle.gmr;
-    line.capacitanceDistances(slot, slot) = bundle.radius;
-  }
+  BundleDiagonals own{0.0f, 0.0f};  // no own distances for a negative count
+  if (n == 1) own = {gmr, radius};
+  if (n > 1) own = bundleDiagonals(n, gmr, radius, spacing);
+  line.inductanceDistances(slot, slot) = own.gmr;
+  line.capacitanceDistances(slot, slot) = own.radius;
   line.imageDistances(slot, slot) = stored(2.0L * height);
   line.slotX[slot - 1] = conductor.x;
   line.slotHeight[slot - 1] = height;
@@ -95,9 +93,8 @@ bool setConductorGeometry(LineData& line, const UnitLabels& units, const Conduct
   return line.inductanceDistances(slot, slot) != 0.0f && line.capacitanceDistances(slot, slot) != 0.0f;
 }
 
-void applyGeometryStep(rio::Io& io, LineData& line, const UnitLabels& units, const ConductorRecord& conductor,
-                       int slot) {
-  if (!setConductorGeometry(line, units, conductor, slot)) {
+void applyGeometryStep(rio::Io& io, LineData& line, const ConductorRecord& conductor, int slot) {
+  if (!setConductorGeometry(line, conductor, slot)) {
     reportDataError(io, "ERROR DATOS PROPIOS CONDUCTORES");
   }
 }

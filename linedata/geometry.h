@@ -26,9 +26,10 @@ int placeGroundWire(LineData& line);
 // spacing only when it is zero and n > 1.
 void applyZeroRule(ConductorRecord& conductor, const ConductorRecord& previous);
 
-// The numeric part of the geometry step; false when the new equivalent GMR
-// or radius is zero.
-bool setConductorGeometry(LineData& line, const UnitLabels& units, const ConductorRecord& conductor, int slot);
+// The numeric part of the geometry step, in the line's units system; false
+// when the new equivalent GMR or radius is zero. A count n of 0 is one
+// conductor; a negative n describes no bundle and leaves both zero.
+bool setConductorGeometry(LineData& line, const ConductorRecord& conductor, int slot);
 
 // The numeric part of the distance step: fills both triangles of the three
 // matrices and returns how many elements (diagonals included) hold a zero.
@@ -37,8 +38,7 @@ int setConductorDistances(LineData& line);
 // Geometry step for one conductor placed in `slot` (1-based): resistance,
 // the three diagonals, x and height; "ERROR DATOS PROPIOS CONDUCTORES" on a
 // zero equivalent GMR or radius.
-void applyGeometryStep(rio::Io& io, LineData& line, const UnitLabels& units, const ConductorRecord& conductor,
-                       int slot);
+void applyGeometryStep(rio::Io& io, LineData& line, const ConductorRecord& conductor, int slot);
 
 // Distance step over slots 1..conductorCount with the position check, which
 // sets dataErrorFlag to 999 on every zero distance.

@@ -3,17 +3,45 @@
 
 #include "linedata/geometry.h"
 #include "linedata/input_paths.h"
+#include "linedata/input_steps.h"
 #include "recordio/unit_numbers.h"
 
 namespace torvela {
 
 namespace {
 
+constexpr const char* ConductorHeading =
+    "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG       "
+    "POSICION      FLECHA' '  CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR         HORIZ.  "
+    "VERTICAL' '          POR FASE  E/SUBCOND'/ 5X'( ',A7,')'2X'(',A4,')'2X'(',A4' )'1X'(',A3,')' "
+    "2(4X'(',A3,')')15X'(',A3,')'/)";
+
+constexpr const char* ConductorLine = "(I2,F11.4,F10.4,F8.4,F8.3,F10.3,F8.3,4X,I2,6X,F6.3)";
+
+constexpr LineQuestions KeyboardLineQuestions{
+    .heading = "(/28X' DATOS DE LA LINEA:' /28X' ─────────────────')",
+    .length = "(14X' LONGITUD TOTAL DE LA LINEA (en ',A5,$'): ')",
+    .transposed = "(/18X' ¿ESTA LA LINEA TRANSPUESTA (S/N)?: '$)",
+    .factors = "(13X'  FACTORES DE TRANSPOSICION F1, F2 Y F3: '$)",
+    .frequency = "(/33X' FRECUENCIA (en HZ): '$)",
+    .voltage = "(/28X' TENSION NOMINAL (en kV): '$)",
+    .resistivity = "(/18X' RESISTIVIDAD DEL TERRENO (en Ohm.m): '$)",
+};
+
+constexpr LineDataEcho KeyboardLineDataEcho{
+    .lineData = "(//30X'DATOS DE LA LINEA'// 4X'TENSION'3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
+                "'   FRECUENCIA'/ 4X' (kV)'8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/ "
+                "4X,F7.3,5X,F8.3,3X,3F10.3,F11.2)",
+    .resistivity = "(//24X'RESISTIVIDAD DEL TERRENO ( Ohm.m )',/ 33X,F8.1)",
+    .showsBaseMva = false,
+};
+
 struct ConductorCounts {
   int32_t phases = 0;
   int32_t groundWires = 0;
 };
 
+// The case heading goes to the report once the first text has been typed.
 void askCaseTexts(rio::Io& io) {
   io.write(ConsoleOut,
            "(//' UD. HA SELECCIONADO EL INGRESO DE DATOS DESDE' ' EL TECLADO.'/' RESPONDA A LAS SIGUIENTES "
@@ -21,38 +49,22 @@ void askCaseTexts(rio::Io& io) {
   io.write(ConsoleOut, "(//' PARA DOCUMENTAR LA LINEA TRATADA,', /' PROPIETARIO DE LA LINEA: '$)");
   rio::FixedText<80> owner;
   io.read(ConsoleIn, "(A80)", owner);
-  io.write(ReportUnit, "(78('-'))");
-  io.write(ReportUnit, "( 'CASO:')");
+  writeCaseHeading(io);
   io.write(ReportUnit, "(A80)", owner);
   io.write(ConsoleOut, "(' IDENTIFICACION DE LA LINEA: '$)");
-  rio::FixedText<80> identification;
-  io.read(ConsoleIn, "(A80)", identification);
-  io.write(ReportUnit, "(A80)", identification);
-  io.write(ReportUnit, "(78('-'))");
+  copyCaseText<80>(io, ConsoleIn, "(A80)");
+  writeCaseRule(io);
 }
 
 // Any answer other than 1 selects the metric system.
-const UnitLabels& askUnitSystem(rio::Io& io, LineData& line) {
+void askUnitSystem(rio::Io& io, LineData& line) {
   io.write(ConsoleOut,
            "(//6X,'SELECCIONE SISTEMA DE UNIDADES ─────────┐'/ 46X,'│'/ 46X,'│'// 40X,'1. INGLES'/ 40X,'2. "
            "METRICO'/ 40X,'│'/ 40X,'│'// 26X,'SU OPCION ES: '$)");
   int32_t answer = 0;
   io.readFree(ConsoleIn, answer);
-  const UnitLabels& units = answer == 1 ? EnglishUnits : MetricUnits;
-  line.unitSystemName.assign(answer == 1 ? "INGLES " : "METRICO");
-  line.resistanceUnit = units.resistanceUnit;
-  io.write(ReportUnit, "(/'SISTEMA DE UNIDADES: ',A7)", line.unitSystemName);
-  return units;
-}
-
-void writeConductorHeading(rio::Io& io, const UnitLabels& units) {
-  io.write(ReportUnit,
-           "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG       "
-           "POSICION      FLECHA' '  CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR         HORIZ.  "
-           "VERTICAL' '          POR FASE  E/SUBCOND'/ 5X'( ',A7,')'2X'(',A4,')'2X'(',A4' )'1X'(',A3,')' "
-           "2(4X'(',A3,')')15X'(',A3,')'/)",
-           units.resistanceUnit, units.diameterUnitLabel, units.gmrUnitLabel, units.positionUnitLabel,
-           units.positionUnitLabel, units.positionUnitLabel, units.spacingUnitLabel);
+  setUnitSystem(line, answer == 1 ? UnitSystem::English : UnitSystem::Metric);
+  echoUnitSystem(io, line);
 }
 
 bool isCalculable(const ConductorCounts& counts) {
@@ -64,12 +76,10 @@ bool isCalculable(const ConductorCounts& counts) {
 ConductorCounts askConductorCounts(rio::Io& io) {
   ConductorCounts counts;
   for (;;) {
-    io.write(ConsoleOut, "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)");
-    io.readFree(ConsoleIn, counts.phases);
-    io.write(ConsoleOut, "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)");
-    io.readFree(ConsoleIn, counts.groundWires);
+    askCount(io, PhaseCountQuestion, counts.phases);
+    askCount(io, GroundWireCountQuestion, counts.groundWires);
     if (isCalculable(counts)) return counts;
-    reportDataError(io, "ERROR DATOS CANTIDAD DE CONDUCTORES");
+    reportCountError(io);
   }
 }
 
@@ -77,37 +87,26 @@ ConductorCounts askConductorCounts(rio::Io& io) {
 // conductor's value, which an empty (null) answer keeps.
 ConductorRecord askConductor(rio::Io& io, const UnitLabels& units, const ConductorRecord& previous) {
   ConductorRecord c = previous;
-  io.write(ConsoleOut, "(22X' RESISTENCIA (en ',A7,$'): ')", units.resistanceUnit);
-  io.readFree(ConsoleIn, c.resistance);
-  io.write(ConsoleOut, "(29X' DIAMETRO (en ',A3,$'): ')", units.diameterUnitLabel);
-  io.readFree(ConsoleIn, c.outerDiameter);
-  io.write(ConsoleOut, "(15X' RADIO MEDIO GEOMETRICO (en',A4,$'): ')", units.gmrUnitLabel);
-  io.readFree(ConsoleIn, c.gmr);
-  io.write(ConsoleOut, "(18X' POSICION HORIZONTAL (en ',A3,$'): ')", units.positionUnitLabel);
-  io.readFree(ConsoleIn, c.x);
-  io.write(ConsoleOut, "(20X' POSICION VERTICAL (en ',A3,$'): ')", units.positionUnitLabel);
-  io.readFree(ConsoleIn, c.y);
-  io.write(ConsoleOut, "(31X' FLECHA (en ',A3,$'): ')", units.positionUnitLabel);
-  io.readFree(ConsoleIn, c.sag);
+  askValue(io, "(22X' RESISTENCIA (en ',A7,$'): ')", units.resistanceUnit, c.resistance);
+  askValue(io, "(29X' DIAMETRO (en ',A3,$'): ')", units.diameterUnitLabel, c.outerDiameter);
+  askValue(io, "(15X' RADIO MEDIO GEOMETRICO (en',A4,$'): ')", units.gmrUnitLabel, c.gmr);
+  askValue(io, "(18X' POSICION HORIZONTAL (en ',A3,$'): ')", units.positionUnitLabel, c.x);
+  askValue(io, "(20X' POSICION VERTICAL (en ',A3,$'): ')", units.positionUnitLabel, c.y);
+  askValue(io, "(31X' FLECHA (en ',A3,$'): ')", units.positionUnitLabel, c.sag);
   io.write(ConsoleOut, "(21X' NUMERO DE SUB-CONDUCTORES: '$)");
   float subconductors = static_cast<float>(previous.subconductors);
   io.readFree(ConsoleIn, subconductors);
   c.subconductors = truncateToInt(subconductors);
   if (c.subconductors > 1) {
-    io.write(ConsoleOut, "(7X' DISTANCIA ENTRE SUBCONDUCTORES (en ',A3,$'): '$)", units.spacingUnitLabel);
-    io.readFree(ConsoleIn, c.spacing);
+    askValue(io, "(7X' DISTANCIA ENTRE SUBCONDUCTORES (en ',A3,$'): '$)", units.spacingUnitLabel, c.spacing);
   }
   return c;
 }
 
-void echoConductor(rio::Io& io, const ConductorRecord& c) {
-  io.write(ReportUnit, "(I2,F11.4,F10.4,F8.4,F8.3,F10.3,F8.3,4X,I2,6X,F6.3)", c.phaseCode, c.resistance, c.outerDiameter,
-           c.gmr, c.x, c.y, c.sag, c.subconductors, c.spacing);
-}
-
 // Phase conductors are numbered in the order asked and take slots 1..P;
 // ground wires follow the ground wire rule.
-void askConductors(rio::Io& io, LineData& line, const UnitLabels& units, const ConductorCounts& counts) {
+void askConductors(rio::Io& io, LineData& line, const ConductorCounts& counts) {
+  const UnitLabels& units = unitLabels(line.unitSystem);
   ConductorRecord previous = firstPreviousConductor();
   for (int k = 1; k <= line.conductorCount; ++k) {
     int slot = 0;
@@ -125,60 +124,25 @@ void askConductors(rio::Io& io, LineData& line, const UnitLabels& units, const C
     conductor.phaseCode = code;
     applyZeroRule(conductor, previous);
     if (conductor.subconductors == 1) conductor.spacing = 0.0f;
-    echoConductor(io, conductor);
-    applyGeometryStep(io, line, units, conductor, slot);
+    echoConductor(io, ConductorLine, conductor);
+    applyGeometryStep(io, line, conductor, slot);
     previous = conductor;
   }
   line.phaseConductorCount = line.conductorCount - line.groundWireCount;
-}
-
-bool isNo(const rio::FixedText<1>& answer) { return answer.bytes[0] == 'N' || answer.bytes[0] == 'n'; }
-
-void askLineData(rio::Io& io, LineData& line, const UnitLabels& units) {
-  auto& factors = line.transpositionFactors;
-  io.write(ConsoleOut, "(/28X' DATOS DE LA LINEA:' /28X' ─────────────────')");
-  io.write(ConsoleOut, "(14X' LONGITUD TOTAL DE LA LINEA (en ',A5,$'): ')", units.lengthUnitLabel);
-  io.readFree(ConsoleIn, line.lineLength);
-  io.write(ConsoleOut, "(/18X' ¿ESTA LA LINEA TRANSPUESTA (S/N)?: '$)");
-  rio::FixedText<1> transposed;
-  io.read(ConsoleIn, "(A1)", transposed);
-  if (isNo(transposed)) {
-    io.write(ConsoleOut, "(13X'  FACTORES DE TRANSPOSICION F1, F2 Y F3: '$)");
-    io.readFree(ConsoleIn, factors[0], factors[1], factors[2]);
-  }
-  applyTranspositionDefault(io, line);
-  io.write(ConsoleOut, "(/33X' FRECUENCIA (en HZ): '$)");
-  io.readFree(ConsoleIn, line.frequency);
-  io.write(ConsoleOut, "(/28X' TENSION NOMINAL (en kV): '$)");
-  io.readFree(ConsoleIn, line.nominalVoltage);
-  io.write(ConsoleOut, "(/18X' RESISTIVIDAD DEL TERRENO (en Ohm.m): '$)");
-  io.readFree(ConsoleIn, line.earthResistivity);
-  applyDialogueDefaults(line);
-}
-
-void echoLineData(rio::Io& io, const LineData& line, const UnitLabels& units) {
-  const auto& factors = line.transpositionFactors;
-  io.write(ReportUnit,
-           "(//30X'DATOS DE LA LINEA'// 4X'TENSION'3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
-           "'   FRECUENCIA'/ 4X' (kV)'8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/ "
-           "4X,F7.3,5X,F8.3,3X,3F10.3,F11.2)",
-           units.lengthUnitLabel, line.nominalVoltage, line.lineLength, factors[0], factors[1], factors[2],
-           line.frequency);
-  io.write(ReportUnit, "(//24X'RESISTIVIDAD DEL TERRENO ( Ohm.m )',/ 33X,F8.1)", line.earthResistivity);
 }
 
 }  // namespace
 
 void keyboardEntry(rio::Io& io, LineData& line) {
   askCaseTexts(io);
-  const UnitLabels& units = askUnitSystem(io, line);
-  writeConductorHeading(io, units);
+  askUnitSystem(io, line);
+  writeConductorHeading(io, ConductorHeading, line);
   line.groundWireCount = 0;
   const ConductorCounts counts = askConductorCounts(io);
   line.conductorCount = counts.phases + counts.groundWires;
-  askConductors(io, line, units, counts);
-  askLineData(io, line, units);
-  echoLineData(io, line, units);
+  askConductors(io, line, counts);
+  askLineValues(io, line, KeyboardLineQuestions);
+  echoLineData(io, KeyboardLineDataEcho, line);
   applyDistanceStep(io, line);
 }
 

@@ -4,7 +4,12 @@
 
 namespace torvela {
 
+namespace {
+
 using namespace std::string_view_literals;
+
+constexpr std::string_view EnglishName = "INGLES "sv;
+constexpr std::string_view MetricName = "METRICO"sv;
 
 // English system: diameters and spacings in inches, GMR, positions and sags
 // in feet, lengths in miles.
@@ -16,7 +21,6 @@ const UnitLabels EnglishUnits{
     .positionUnitLabel = "pie"sv,
     .spacingUnitLabel = "plg"sv,
     .inputDivisor = 12.0f,
-    .english = true,
 };
 
 // Metric system: diameters and GMR in millimetres, positions, sags and
@@ -29,13 +33,24 @@ const UnitLabels MetricUnits{
     .positionUnitLabel = " m "sv,
     .spacingUnitLabel = " m "sv,
     .inputDivisor = 1000.0f,
-    .english = false,
 };
 
-const UnitLabels* unitLabelsFor(const rio::FixedText<7>& unitSystemName) {
-  if (unitSystemName.view() == "INGLES "sv) return &EnglishUnits;
-  if (unitSystemName.view() == "METRICO"sv) return &MetricUnits;
-  return nullptr;
+}  // namespace
+
+const UnitLabels& unitLabels(UnitSystem system) {
+  return system == UnitSystem::English ? EnglishUnits : MetricUnits;
+}
+
+std::optional<UnitSystem> unitSystemNamed(const rio::FixedText<7>& name) {
+  if (name.view() == EnglishName) return UnitSystem::English;
+  if (name.view() == MetricName) return UnitSystem::Metric;
+  return std::nullopt;
+}
+
+void setUnitSystem(LineData& line, UnitSystem system) {
+  line.unitSystem = system;
+  line.unitSystemName.assign(system == UnitSystem::English ? EnglishName : MetricName);
+  line.resistanceUnit = unitLabels(system).resistanceUnit;
 }
 
 }  // namespace torvela

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "linedata/matrices.h"
 #include "recordio/fixed_text.h"
@@ -10,6 +11,10 @@ namespace torvela {
 
 // Where the line of a menu cycle comes from: the menu choice that picked it.
 enum class InputSource : int32_t { File = 1, Keyboard = 2, Catalogue = 3 };
+
+// The units system of a line; the input paths decide it once, when they take
+// the units answer or record, and everyone else reads it from LineData.
+enum class UnitSystem : int32_t { English, Metric };
 
 inline constexpr int MaxConductors = 8;
 inline constexpr float DataErrorMark = 999.0f;
@@ -25,6 +30,8 @@ struct ConductorRecord {
   float sag = 0.0f;
   int32_t subconductors = 0;
   float spacing = 0.0f;
+
+  bool operator==(const ConductorRecord&) const = default;
 };
 
 // The line being calculated, as the input paths hand it to the calculation.
@@ -46,6 +53,7 @@ struct LineData {
   float baseImpedance = 0.0f;
   rio::FixedText<7> unitSystemName{};
   rio::FixedText<7> resistanceUnit{};
+  UnitSystem unitSystem = UnitSystem::Metric;  // the system that unitSystemName names
   float dataErrorFlag = 0.0f;
   // Per slot: horizontal position and height, kept for the distance step.
   std::array<float, MaxConductors> slotX{};
@@ -66,15 +74,16 @@ struct UnitLabels {
   rio::FixedText<3> positionUnitLabel;
   rio::FixedText<3> spacingUnitLabel;
   float inputDivisor;
-  bool english;
 };
 
-extern const UnitLabels EnglishUnits;
-extern const UnitLabels MetricUnits;
+const UnitLabels& unitLabels(UnitSystem system);
 
-// The labels of a units system name ("INGLES " or "METRICO", compared over
-// all 7 characters); nullptr for any other name.
-const UnitLabels* unitLabelsFor(const rio::FixedText<7>& unitSystemName);
+// The system that a units record names: "INGLES " or "METRICO", compared over
+// all 7 characters; any other name names none.
+std::optional<UnitSystem> unitSystemNamed(const rio::FixedText<7>& name);
+
+// Stores the system with its name and its resistance unit.
+void setUnitSystem(LineData& line, UnitSystem system);
 
 // The catalogue choices of the last catalogue case, kept from case to case.
 struct CatalogueSelection {

@@ -93,6 +93,8 @@ void appendCp437(std::string& out, std::string_view utf8) {
   }
 }
 
+char32_t unicodeOfCp437(unsigned char byte) { return byte < 0x80 ? byte : UpperHalf[byte - 0x80]; }
+
 std::string toCp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -17,4 +17,7 @@ std::string toUtf8(std::string_view cp437);
 // Appends the conversion of `utf8` to `out` (no allocation beyond `out`).
 void appendCp437(std::string& out, std::string_view utf8);
 
+// The Unicode code point of one code page 437 byte.
+char32_t unicodeOfCp437(unsigned char byte);
+
 }  // namespace rio

@@ -6,6 +6,7 @@
 #include "recordio/edit_input.h"
 #include "recordio/edit_output.h"
 #include "recordio/format.h"
+#include "recordio/platform.h"
 #include "recordio/units.h"
 #include "recordio/unit_numbers.h"
 
@@ -13,8 +14,9 @@ namespace rio {
 
 class IoState {
  public:
-  explicit IoState(ConsoleStreams console) : units(console) { field.reserve(128); }
+  explicit IoState(ConsoleStreams console) : units(console), errorFd(console.errorFd) { field.reserve(128); }
   UnitTable units;
+  int errorFd;
   FormatCache formats;
   std::string field;     // one edited output field
   std::string internal;  // the record of an internal write
@@ -309,9 +311,11 @@ void guarded(UnitTable& units, int unit, const std::source_location& where, Body
              std::string_view fallbackName = {}) {
   try {
     body();
+  } catch (const CloseFailure& failure) {
+    throw RuntimeError(where, failure.unit(), failure.fileName(), failure.cause());
   } catch (const IoFailure& failure) {
     std::string name = connectionName(units, unit);
-    throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.what());
+    throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.cause());
   } catch (const FormatError& failure) {
     std::string name = connectionName(units, unit);
     throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.what());
@@ -327,13 +331,23 @@ std::string_view relativeSourcePath(std::string_view path) {
   return earliest == std::string_view::npos ? path : path.substr(earliest + 1);
 }
 
+constexpr std::string_view ReportPrefix = "TORVELA: error de ejecucion";
+
+std::string withCause(std::string locationLine, std::string_view cause) {
+  locationLine += "\r\nCausa: ";
+  locationLine += cause;
+  locationLine += "\r\n";
+  return locationLine;
+}
+
 }  // namespace
 
 RuntimeError::RuntimeError(std::source_location where, int unit, std::string fileName, std::string cause)
     : std::runtime_error(cause), where_(where), unit_(unit), fileName_(std::move(fileName)), cause_(std::move(cause)) {}
 
 std::string RuntimeError::reportText() const {
-  std::string text = "TORVELA: error de ejecucion en ";
+  std::string text(ReportPrefix);
+  text += " en ";
   text += relativeSourcePath(where_.file_name());
   text += ", linea " + std::to_string(where_.line());
   if (unit_ >= 0) {
@@ -341,8 +355,11 @@ std::string RuntimeError::reportText() const {
   } else {
     text += " (variable interna)";
   }
-  text += "\r\nCausa: " + cause_ + "\r\n";
-  return text;
+  return withCause(std::move(text), cause_);
+}
+
+std::string failureReport(std::string_view cause) {
+  return withCause(std::string(ReportPrefix) + " fuera de una sentencia de entrada/salida", cause);
 }
 
 Io::Io(ConsoleStreams console) : state_(std::make_unique<IoState>(console)) {}
@@ -361,6 +378,15 @@ void Io::close(At unit) {
 
 void Io::closeAll(std::source_location where) {
   guarded(state_->units, ConsoleOut, where, [&] { state_->units.closeAll(); });
+}
+
+void Io::endWithReport(std::string_view report) noexcept {
+  try {
+    state_->units.closeAll();
+  } catch (const std::exception&) {
+    // Everything that could be written out has been; the first failure is reported.
+  }
+  platform::writeAllOrGiveUp(state_->errorFd, report);
 }
 
 bool Io::isConnected(int unit) const { return state_->units.find(unit) != nullptr; }

@@ -102,9 +102,14 @@ class RuntimeError : public std::runtime_error {
   std::string cause_;
 };
 
+// The report of a failure that no statement raised (out of memory, a
+// bounds check of the library): the same two lines without a place.
+std::string failureReport(std::string_view cause);
+
 struct ConsoleStreams {
   int inputFd = 0;   // unit 5
   int outputFd = 1;  // unit 6
+  int errorFd = 2;   // the run-time error report
 };
 
 class IoState;
@@ -122,6 +127,9 @@ class Io {
   void close(At unit);
   // Writes out and closes every connected unit (the console is flushed).
   void closeAll(std::source_location where = std::source_location::current());
+  // Ends a run that failed: closes every unit (a failure there goes
+  // unreported, the first one is), then writes the report to standard error.
+  void endWithReport(std::string_view report) noexcept;
 
   template <class... Items>
   void write(At unit, std::string_view format, const Items&... items) {

@@ -1,82 +1,69 @@
 #include "recordio/units.h"
 #include "recordio/unit_numbers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 
 namespace rio {
 namespace {
 
-std::string systemCause(int error) { return std::strerror(error); }
-
-bool isPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
-struct OpenResult {
-  int fd = -1;
-  bool canRead = false;
-  bool canWrite = false;
-  int error = 0;
-};
-
-// Status unknown: an existing file is opened unchanged, a missing one is
-// created. Read and write first, then reading only, then writing only.
-OpenResult openUnknown(const std::string& path) {
-  constexpr mode_t Permissions = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
-  OpenResult result;
-  result.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, Permissions);
-  if (result.fd >= 0) {
-    result.canRead = result.canWrite = true;
-    return result;
-  }
-  result.error = errno;
-  if (!isPermissionError(result.error)) return result;
-  result.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (result.fd >= 0) {
-    result.canRead = true;
-    return result;
-  }
-  result.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, Permissions);
-  if (result.fd >= 0) {
-    result.canWrite = true;
-    return result;
-  }
-  result.error = errno;
-  return result;
-}
+std::string systemCause(int error) { return platform::describeError(error); }
 
 std::string openFailureCause(int error, const std::string& path) {
-  if (error == ENOENT) return "File '" + path + "' does not exist";
-  if (error == EISDIR) return "'" + path + "' is a directory";
-  if (isPermissionError(error)) return "Permission denied trying to open file '" + path + "'";
-  return systemCause(error);
-}
-
-bool sameFile(int fd, const struct stat& other) {
-  struct stat info {};
-  return ::fstat(fd, &info) == 0 && info.st_dev == other.st_dev && info.st_ino == other.st_ino;
+  switch (error) {
+    case platform::InvalidName:
+      return "File name '" + path + "' is not valid";
+    case ENOENT:
+      return "File '" + path + "' does not exist";
+    case EISDIR:
+      return "'" + path + "' is a directory";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "Permission denied trying to open file '" + path + "'";
+    default:
+      return systemCause(error);
+  }
 }
 
 }  // namespace
 
-Connection::Connection(int fd, std::string name, bool canRead, bool canWrite, bool ownsFd)
-    : fd_(fd),
-      name_(std::move(name)),
-      canRead_(canRead),
-      canWrite_(canWrite),
-      ownsFd_(ownsFd),
-      terminal_(::isatty(fd) == 1),
-      cutPending_(ownsFd) {
-  outBuffer_.reserve(StreamBufferSize * 2);
+Connection::Connection() {
+  outBuffer_.reserve(StreamBufferSize);
   outRecord_.reserve(256);
   inRecord_.reserve(256);
 }
 
 Connection::~Connection() {
-  if (ownsFd_ && !closed_ && fd_ >= 0) ::close(fd_);
+  if (connected() && ownsFd_) platform::closeFile(fd_);
+}
+
+void Connection::attach(int unit, int fd, std::string_view name, platform::Access access,
+                        const platform::FileFacts& facts, bool ownsFd) {
+  unit_ = unit;
+  fd_ = fd;
+  name_.assign(name);
+  readable_ = access != platform::Access::WriteOnly;
+  writable_ = access != platform::Access::ReadOnly;
+  ownsFd_ = ownsFd;
+  facts_ = facts;
+  writePosition_ = 0;
+  fileLength_ = facts.length;
+  outputDone_ = false;
+  firstFlushPending_ = ownsFd && facts.regular;
+  clearRecords();
+}
+
+void Connection::clearRecords() {
+  outBuffer_.clear();
+  outRecord_.clear();
+  handedColumns_ = 0;
+  column_ = 0;
+  inStart_ = inEnd_ = 0;
+  bytesRead_ = 0;
+  inputEnded_ = false;
+  inRecord_.clear();
+  inPosition_ = 0;
+  recordNumber_ = 0;
 }
 
 void Connection::writeAtColumn(std::string_view bytes) {
@@ -105,25 +92,14 @@ void Connection::leaveRecordOpen() {
 }
 
 void Connection::finishOutputStatement() {
-  if (terminal_ && !outBuffer_.empty()) {
-    writeOut(outBuffer_);
-    outBuffer_.clear();
-  }
-  if (cutPending_) {
-    const off_t position = ::lseek(fd_, 0, SEEK_CUR);
-    struct stat info {};
-    if (position >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd_, position) != 0)
-      throw IoFailure(systemCause(errno));
-    cutPending_ = false;
-  }
+  outputDone_ = true;
+  if (facts_.terminal) writeBuffer();
 }
 
 void Connection::hand(std::string_view bytes) {
-  if (!canWrite_) throw IoFailure("Cannot write to file opened for READ");
-  if (outBuffer_.size() + bytes.size() > StreamBufferSize) {
-    writeOut(outBuffer_);
-    outBuffer_.clear();
-  }
+  if (!writable_) throw IoFailure("Cannot write to file opened for READ");
+  if (bytesRead_ != 0) startWritingAfterInput();
+  if (outBuffer_.size() + bytes.size() > StreamBufferSize) writeBuffer();
   if (bytes.size() > StreamBufferSize) {
     writeOut(bytes);
   } else {
@@ -131,30 +107,90 @@ void Connection::hand(std::string_view bytes) {
   }
 }
 
+// Output that follows input on the same file goes where the records read so
+// far end; the rest of the file is old content from there on.
+void Connection::startWritingAfterInput() {
+  const int64_t consumed = bytesRead_ - static_cast<int64_t>(inEnd_ - inStart_);
+  if (!platform::seekTo(fd_, consumed)) throw IoFailure(systemCause(errno));
+  writePosition_ = consumed;
+  firstFlushPending_ = ownsFd_ && facts_.regular;
+  inStart_ = inEnd_ = 0;
+  bytesRead_ = 0;
+  inputEnded_ = false;
+}
+
+void Connection::cutTo(int64_t length) {
+  if (!platform::cutFile(fd_, length)) throw IoFailure(systemCause(errno));
+  fileLength_ = length;
+}
+
+// The first bytes that reach a file replace its old content: the file is cut
+// once, to the length it has after them, and only when it was longer. Until
+// then the old file stays whole; it is never cut to nothing ahead of writing.
 void Connection::writeOut(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (firstFlushPending_) {
+    firstFlushPending_ = false;
+    const int64_t end = writePosition_ + static_cast<int64_t>(bytes.size());
+    if (fileLength_ > end) cutTo(end);
+  }
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    const long written = platform::writeSome(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       throw IoFailure(systemCause(errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    writePosition_ += written;
   }
+  if (fileLength_ < writePosition_) fileLength_ = writePosition_;
+}
+
+// What a failed write got out is not written again by a later flush.
+void Connection::writeBuffer() {
+  const int64_t from = writePosition_;
+  try {
+    writeOut(outBuffer_);
+  } catch (const IoFailure&) {
+    outBuffer_.erase(0, static_cast<std::size_t>(writePosition_ - from));
+    throw;
+  }
+  outBuffer_.clear();
+}
+
+// After the output is written out (or failed to be), nothing of an older
+// content may stand behind it.
+void Connection::cutOldRest() {
+  if (outputDone_ && facts_.regular && ownsFd_ && fileLength_ > writePosition_) cutTo(writePosition_);
 }
 
 void Connection::flush() {
-  if (!outRecord_.empty()) leaveRecordOpen();
-  if (!outBuffer_.empty()) {
-    writeOut(outBuffer_);
-    outBuffer_.clear();
+  if (!writable_) {  // a statement that tried has failed already
+    outRecord_.clear();
+    return;
   }
+  if (!outRecord_.empty()) leaveRecordOpen();
+  writeBuffer();
 }
 
 void Connection::close() {
-  if (closed_) return;
-  closed_ = true;
-  flush();
-  if (ownsFd_ && ::close(fd_) != 0) throw IoFailure(systemCause(errno));
+  if (!connected()) return;
+  std::string failure;
+  try {
+    flush();
+  } catch (const IoFailure& error) {
+    failure = error.cause();
+  }
+  try {
+    cutOldRest();
+  } catch (const IoFailure& error) {
+    if (failure.empty()) failure = error.cause();
+  }
+  if (ownsFd_ && !platform::closeFile(fd_) && failure.empty()) failure = systemCause(errno);
+  const int unit = unit_;
+  unit_ = NoUnit;
+  clearRecords();
+  if (!failure.empty()) throw CloseFailure(unit, name_, failure);
 }
 
 bool Connection::fillInput() {
@@ -167,7 +203,7 @@ bool Connection::fillInput() {
   }
   if (inBuffer_.size() < inEnd_ + StreamBufferSize) inBuffer_.resize(inEnd_ + StreamBufferSize);
   for (;;) {
-    const ssize_t got = ::read(fd_, inBuffer_.data() + inEnd_, StreamBufferSize);
+    const long got = platform::readSome(fd_, inBuffer_.data() + inEnd_, StreamBufferSize);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw IoFailure(systemCause(errno));
@@ -177,13 +213,20 @@ bool Connection::fillInput() {
       return false;
     }
     inEnd_ += static_cast<std::size_t>(got);
+    bytesRead_ += got;
     return true;
   }
 }
 
+// A record ends at LF, at CR LF, or at a CR not followed by LF (also the
+// very last byte of the input); the last record may lack a terminator.
 bool Connection::nextRecord() {
-  if (!canRead_) throw IoFailure("Cannot read from file opened for WRITE");
-  cutPending_ = ownsFd_;
+  if (!readable_) throw IoFailure("Cannot read from file opened for WRITE");
+  if (outputDone_) {
+    flush();
+    cutOldRest();
+    outputDone_ = false;
+  }
   ++recordNumber_;
   std::size_t scan = inStart_;
   for (;;) {
@@ -198,22 +241,27 @@ bool Connection::nextRecord() {
       inPosition_ = 0;
       return true;
     }
-    const std::size_t consumed = scan - inStart_;
-    if (!fillInput()) {
-      if (scan < inEnd_) continue;  // the CR at the very end is a terminator
-      if (inEnd_ == inStart_) return false;
-      inRecord_.assign(inBuffer_.data() + inStart_, inEnd_ - inStart_);
-      inStart_ = inEnd_;
-      inPosition_ = 0;
-      return true;
-    }
-    scan = inStart_ + consumed;
+    const std::size_t scanned = scan - inStart_;
+    const bool filled = fillInput();  // may move the unread bytes to the front
+    scan = inStart_ + scanned;
+    if (filled || scan < inEnd_) continue;  // a CR at the very end is a terminator
+    if (inEnd_ == inStart_) return false;
+    inRecord_.assign(inBuffer_.data() + inStart_, inEnd_ - inStart_);
+    inStart_ = inEnd_;
+    inPosition_ = 0;
+    return true;
   }
 }
 
 UnitTable::UnitTable(ConsoleStreams console) {
-  units_.try_emplace(ConsoleIn, console.inputFd, "stdin", true, false, false);
-  units_.try_emplace(ConsoleOut, console.outputFd, "stdout", false, true, false);
+  attachConsole(ConsoleIn, console.inputFd, "stdin", platform::Access::ReadOnly);
+  attachConsole(ConsoleOut, console.outputFd, "stdout", platform::Access::WriteOnly);
+}
+
+void UnitTable::attachConsole(int unit, int fd, std::string_view name, platform::Access access) {
+  platform::FileFacts facts;
+  facts.terminal = platform::isTerminal(fd);
+  freeSlot().attach(unit, fd, name, access, facts, false);
 }
 
 UnitTable::~UnitTable() {
@@ -225,8 +273,17 @@ UnitTable::~UnitTable() {
 }
 
 Connection* UnitTable::find(int unit) {
-  const auto found = units_.find(unit);
-  return found == units_.end() ? nullptr : &found->second;
+  for (const auto& slot : slots_) {
+    if (slot->unit() == unit) return slot.get();
+  }
+  return nullptr;
+}
+
+Connection& UnitTable::freeSlot() {
+  for (const auto& slot : slots_) {
+    if (!slot->connected()) return *slot;
+  }
+  return *slots_.emplace_back(std::make_unique<Connection>());
 }
 
 Connection& UnitTable::get(int unit) {
@@ -235,62 +292,61 @@ Connection& UnitTable::get(int unit) {
   return *find(unit);
 }
 
+// The file is opened before the unit's old file is closed: only its identity
+// tells whether it is the file of this unit or of another one. Opening an
+// existing file changes nothing in it.
 void UnitTable::open(int unit, std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  const std::string path(name);
-  if (path.size() >= MaxPathLength) throw IoFailure(systemCause(ENAMETOOLONG));
+  std::string& path = path_;
+  path.assign(name);
+  // Our own limit, so the same text on every system.
+  if (path.size() >= MaxPathLength) throw IoFailure("File name too long");
 
-  struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists) {
-    for (auto& [number, connection] : units_) {
-      if (!connection.ownsFd() || !sameFile(connection.fd(), existing)) continue;
-      if (number == unit) return;
-      throw IoFailure("File already opened in another unit");
-    }
+  const platform::OpenedFile opened = platform::openUnknownStatus(path);
+  if (opened.fd < 0) throw IoFailure(openFailureCause(opened.error, path));
+  const platform::FileFacts facts = platform::factsOf(opened.fd);
+  for (const auto& slot : slots_) {
+    if (!slot->connected() || !slot->ownsFd() || !facts.identified || !slot->isFile(facts.identity)) continue;
+    platform::closeFile(opened.fd);
+    if (slot->unit() == unit) return;
+    throw IoFailure("File already opened in another unit");
   }
   if (Connection* old = find(unit)) {
     try {
       old->close();
     } catch (const IoFailure&) {
-      units_.erase(unit);
+      platform::closeFile(opened.fd);
       throw IoFailure("Error closing file in OPEN statement");
     }
-    units_.erase(unit);
   }
-  const OpenResult opened = openUnknown(path);
-  if (opened.fd < 0) throw IoFailure(openFailureCause(opened.error, path));
-  units_.try_emplace(unit, opened.fd, path, opened.canRead, opened.canWrite, true);
+  freeSlot().attach(unit, opened.fd, path, opened.access, facts, true);
 }
 
 void UnitTable::close(int unit) {
   Connection* connection = find(unit);
   if (connection == nullptr) return;
-  if (!connection->ownsFd()) {
-    connection->flush();
+  if (connection->ownsFd()) {
+    connection->close();
     return;
   }
   try {
-    connection->close();
-  } catch (const IoFailure&) {
-    units_.erase(unit);
-    throw;
+    connection->flush();
+  } catch (const IoFailure& failure) {
+    throw CloseFailure(unit, connection->name(), failure.cause());
   }
-  units_.erase(unit);
 }
 
 void UnitTable::closeAll() {
-  std::string firstFailure;
-  std::vector<int> numbers;
-  for (const auto& entry : units_) numbers.push_back(entry.first);
-  for (const int unit : numbers) {
+  std::unique_ptr<CloseFailure> firstFailure;
+  for (const auto& slot : slots_) {
+    if (!slot->connected()) continue;
     try {
-      close(unit);
-    } catch (const IoFailure& failure) {
-      if (firstFailure.empty()) firstFailure = failure.what();
+      close(slot->unit());
+    } catch (const CloseFailure& failure) {
+      if (!firstFailure) firstFailure = std::make_unique<CloseFailure>(failure);
     }
   }
-  if (!firstFailure.empty()) throw IoFailure(firstFailure);
+  if (firstFailure) throw CloseFailure(*firstFailure);
 }
 
 }  // namespace rio

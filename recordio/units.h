@@ -4,37 +4,63 @@
 // buffers, the record under construction and the record being read.
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "recordio/io.h"
+#include "recordio/platform.h"
 
 namespace rio {
 
 // A failure of the file layer or of a record; the statement adds its place.
 class IoFailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit IoFailure(const std::string& cause) : std::runtime_error(cause), cause_(cause) {}
+  // The whole text, even where a name in it holds a NUL byte.
+  const std::string& cause() const { return cause_; }
+
+ private:
+  std::string cause_;
+};
+
+// A failure while a unit was closed: the unit has left the table by then, so
+// the failure keeps its number and file name for the report.
+class CloseFailure : public IoFailure {
+ public:
+  CloseFailure(int unit, std::string fileName, const std::string& cause)
+      : IoFailure(cause), unit_(unit), fileName_(std::move(fileName)) {}
+  int unit() const { return unit_; }
+  const std::string& fileName() const { return fileName_; }
+
+ private:
+  int unit_;
+  std::string fileName_;
 };
 
 inline constexpr std::size_t StreamBufferSize = 8192;
 inline constexpr std::size_t MaxPathLength = 260;
 
+// One slot of the unit table. A slot keeps its buffers when its unit is
+// closed, so that the next open reuses them.
 class Connection {
  public:
-  Connection(int fd, std::string name, bool canRead, bool canWrite, bool ownsFd);
+  Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection();
 
+  void attach(int unit, int fd, std::string_view name, platform::Access access, const platform::FileFacts& facts,
+              bool ownsFd);
+  bool connected() const { return unit_ != NoUnit; }
+  int unit() const { return unit_; }
   const std::string& name() const { return name_; }
-  bool canRead() const { return canRead_; }
-  bool canWrite() const { return canWrite_; }
   bool ownsFd() const { return ownsFd_; }
-  int fd() const { return fd_; }
+  bool isFile(const platform::FileIdentity& identity) const {
+    return facts_.identified && facts_.identity == identity;
+  }
 
   // --- output record ---
   // Writes bytes at the current column, carrying out a pending move.
@@ -45,8 +71,8 @@ class Connection {
   void endRecord();
   // Hands what the record holds to the stream and leaves the record open.
   void leaveRecordOpen();
-  // Called at the end of every output statement: a file is cut at its
-  // current position so that nothing of an older content remains after it.
+  // Called at the end of every output statement: a terminal is written at
+  // once, and a file is due to be cut where its output ends.
   void finishOutputStatement();
 
   // --- input record ---
@@ -60,22 +86,37 @@ class Connection {
 
   // Writes out the buffer (and an unfinished record) without closing.
   void flush();
-  // Writes out everything and closes the stream. Throws on failure.
+  // Writes out everything, cuts what is left of an older content and closes
+  // the stream; the slot is free afterwards even when this throws.
   void close();
 
  private:
+  static constexpr int NoUnit = -1;
+
   void hand(std::string_view bytes);
   void writeOut(std::string_view bytes);
+  void writeBuffer();
+  void cutTo(int64_t length);
+  void cutOldRest();
+  void startWritingAfterInput();
   bool fillInput();
+  void clearRecords();
 
-  int fd_;
+  int unit_ = NoUnit;
+  int fd_ = -1;
   std::string name_;
-  bool canRead_;
-  bool canWrite_;
-  bool ownsFd_;
-  bool terminal_;
-  bool cutPending_;
-  bool closed_ = false;
+  bool readable_ = false;
+  bool writable_ = false;
+  bool ownsFd_ = false;
+  platform::FileFacts facts_;
+
+  // Where the file stands: the offset of the next byte written, the length
+  // on disk as far as this connection knows it, and whether an output
+  // statement has run and the one cut of an older content is still to come.
+  int64_t writePosition_ = 0;
+  int64_t fileLength_ = 0;
+  bool outputDone_ = false;
+  bool firstFlushPending_ = false;
 
   std::string outBuffer_;
   std::string outRecord_;
@@ -85,6 +126,7 @@ class Connection {
   std::vector<char> inBuffer_;
   std::size_t inStart_ = 0;
   std::size_t inEnd_ = 0;
+  int64_t bytesRead_ = 0;
   bool inputEnded_ = false;
   std::string inRecord_;
   std::size_t inPosition_ = 0;
@@ -107,7 +149,11 @@ class UnitTable {
   void closeAll();
 
  private:
-  std::unordered_map<int, Connection> units_;
+  Connection& freeSlot();
+  void attachConsole(int unit, int fd, std::string_view name, platform::Access access);
+
+  std::vector<std::unique_ptr<Connection>> slots_;
+  std::string path_;  // of the open under way; kept to spare an allocation per open
 };
 
 }  // namespace rio

@@ -58,7 +58,7 @@ TEST(CalculateLine, EveryStepOfASingleCircuit) {
 // the values of the next one.
 TEST(CalculateLine, AnEarlierLineLeavesNothingBehind) {
   LineShape english = singleCircuit185();
-  english.unitSystem = "INGLES ";
+  english.unitSystem = UnitSystem::English;
   english.frequency = 60.0f;
   english.slots.push_back({3.54f, 0.0003f, 0.0f, 21.0f, 0.004f});
   english.groundWires = 1;

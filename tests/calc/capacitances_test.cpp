@@ -50,7 +50,7 @@ LineData lineOf(const std::vector<Placement>& conductors, int phaseCount, std::a
   line.nominalVoltage = 132.0f;
   line.baseMva = 100.0f;
   line.baseImpedance = 174.24f;
-  line.unitSystemName.assign("METRICO");
+  setUnitSystem(line, UnitSystem::Metric);
   return line;
 }
 

@@ -45,7 +45,7 @@ LineData lineWith(const std::vector<std::pair<float, float>>& imageAndRadius, fl
   }
   line.lineLength = length;
   line.nominalVoltage = 132.0f;
-  line.unitSystemName.assign(units);
+  setUnitSystem(line, unitSystemNamed(rio::FixedText<7>(units)).value());
   return line;
 }
 

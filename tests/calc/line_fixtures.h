@@ -21,7 +21,7 @@ struct SlotConductor {
 };
 
 struct LineShape {
-  const char* unitSystem = "METRICO";
+  UnitSystem unitSystem = UnitSystem::Metric;
   std::vector<SlotConductor> slots;  // phase conductors first, ground wires last
   int groundWires = 0;
   float length = 1.0f;
@@ -75,8 +75,7 @@ inline LineData makeLine(const LineShape& shape) {
   line.nominalVoltage = shape.voltage;
   line.baseMva = shape.mva;
   line.baseImpedance = static_cast<float>(static_cast<long double>(shape.voltage) * shape.voltage / shape.mva);
-  line.unitSystemName = rio::FixedText<7>(shape.unitSystem);
-  line.resistanceUnit = rio::FixedText<7>(shape.unitSystem[0] == 'I' ? "Ohm/mi " : "Ohm/km ");
+  setUnitSystem(line, shape.unitSystem);
   return line;
 }
 

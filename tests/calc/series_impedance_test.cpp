@@ -30,7 +30,7 @@ TEST(UnitSystemConstants, MetricAtFiftyHertz) {
 
 TEST(UnitSystemConstants, EnglishAtSixtyHertz) {
   LineShape shape = singleCircuit185();
-  shape.unitSystem = "INGLES ";
+  shape.unitSystem = UnitSystem::English;
   shape.frequency = 60.0f;
   UnitSystemConstants results;
   selectUnitSystem(makeLine(shape), results);
@@ -41,16 +41,6 @@ TEST(UnitSystemConstants, EnglishAtSixtyHertz) {
   EXPECT_EQ(results.potentialUnitLabel.view(), "milla/uF");
   EXPECT_EQ(results.capacitanceUnitLabel.view(), "nF/milla");
   EXPECT_FLOAT_EQ(results.AngularFrequency, 376.9911f);
-}
-
-TEST(UnitSystemConstants, UnknownSystemSetsOnlyTheAngularFrequency) {
-  LineShape shape = singleCircuit185();
-  shape.unitSystem = "OTRO   ";
-  UnitSystemConstants results;
-  results.ResistanceFactor = 7.0f;
-  selectUnitSystem(makeLine(shape), results);
-  EXPECT_EQ(results.ResistanceFactor, 7.0f);
-  EXPECT_FLOAT_EQ(results.AngularFrequency, 314.1592f);
 }
 
 TEST(SeriesImpedance, CarsonTermsOfASingleCircuit) {

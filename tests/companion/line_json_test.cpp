@@ -17,7 +17,7 @@ LineData doubleCircuit() {
   line.conductorCount = 8;
   line.phaseConductorCount = 6;
   line.groundWireCount = 2;
-  line.unitSystemName = rio::FixedText<7>("INGLES ");
+  setUnitSystem(line, UnitSystem::English);
   line.caseTexts[0] = rio::FixedText<80>("A\x84O 1990 \xA5");  // code page 437: "AÄO 1990 Ñ"
   return line;
 }

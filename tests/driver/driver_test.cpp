@@ -9,6 +9,7 @@
 
 #include "linedata/scripted_console.h"
 #include "recordio/console_capture.h"
+#include "recordio/unit_numbers.h"
 
 namespace torvela {
 namespace {
@@ -23,56 +24,77 @@ class FileNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(FileNames, BaseNameWithoutTrailingBlanksThenTheExtension) {
   const NameCase& c = GetParam();
-  const FileName name = formFileName(c.base, c.extension);
+  const FileName name = formFileName(BaseName(c.base), c.extension);
   EXPECT_EQ(name.view(), FileName(c.expected).view());
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, FileNames,
                          ::testing::Values(NameCase{"LINEA1    ", ".LAT", "LINEA1.LAT"},
                                            NameCase{"  LINEA1", ".SAL", "  LINEA1.SAL"},  // leading blanks kept
+                                           NameCase{"LINEA 1", ".SAL", "LINEA 1.SAL"},    // inner blanks kept
                                            NameCase{"        ", ".PRG", ".PRG"},
                                            NameCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", ".LAT",
                                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234.LAT"}));
 
-std::string fileContent(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// The driver of a fresh run on a typed script, in a fresh working folder.
+class DriverRun {
+ public:
+  explicit DriverRun(const std::string& typed) : input_(typed), run_(rio::ConsoleStreams{input_.fd(), output_.fd()}) {}
 
-// Runs the driver of a fresh run on a typed script; returns the cause of the
-// run-time error that ends it, empty when it ends normally.
-std::string runScript(const std::string& typed) {
-  rio::testing::TempFile input(typed);
-  rio::testing::TempFile output;
-  Run run(rio::ConsoleStreams{input.fd(), output.fd()});
-  try {
-    runDriver(run);
-    run.io.closeAll();
-  } catch (const rio::RuntimeError& error) {
-    run.io.closeAll();
-    return error.cause();
+  int status() { return runDriver(run_); }
+
+  // The cause of the run-time error with which the driver stops when the
+  // script runs out.
+  std::string causeAtEndOfScript() {
+    try {
+      runDriver(run_);
+    } catch (const rio::RuntimeError& error) {
+      EXPECT_EQ(error.unit(), ConsoleIn);
+      return error.cause();
+    }
+    return "the driver returned before the script ran out";
   }
-  return {};
-}
+
+  // The bytes of a file, after every unit is written out.
+  std::string file(const std::string& name) {
+    run_.io.closeAll();
+    std::ifstream in(folder_.path() / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  const std::filesystem::path& folder() const { return folder_.path(); }
+
+ private:
+  testing::WorkingFolder folder_;
+  rio::testing::TempFile input_;
+  rio::testing::TempFile output_;
+  Run run_;
+};
 
 TEST(Driver, DialogueReportNameTakesTheFirstEightCharacters) {
-  testing::WorkingFolder folder;
-  EXPECT_EQ(runScript("\n2\nABCDEFGHIJ\n"), "End of file");
-  EXPECT_TRUE(std::filesystem::exists("ABCDEFGH.SAL"));
-  EXPECT_NE(fileContent("ABCDEFGH.SAL").find("T O R V E L A"), std::string::npos);  // the banner opens it
+  DriverRun run("\n2\nABCDEFGHIJ\n");
+  EXPECT_EQ(run.causeAtEndOfScript(), "End of file");
+  EXPECT_TRUE(std::filesystem::exists(run.folder() / "ABCDEFGH.SAL"));
+  EXPECT_NE(run.file("ABCDEFGH.SAL").find("T O R V E L A"), std::string::npos);  // the banner opens it
 }
 
 TEST(Driver, CatalogueReportHasNoBannerAndAnEmptyNameGivesDotSal) {
-  testing::WorkingFolder folder;
-  EXPECT_EQ(runScript("\n3\n\n"), "End of file");
-  ASSERT_TRUE(std::filesystem::exists(".SAL"));
-  EXPECT_EQ(fileContent(".SAL").find("T O R V E L A"), std::string::npos);
+  DriverRun run("\n3\n\n");
+  EXPECT_EQ(run.causeAtEndOfScript(), "End of file");
+  ASSERT_TRUE(std::filesystem::exists(run.folder() / ".SAL"));
+  EXPECT_EQ(run.file(".SAL").find("T O R V E L A"), std::string::npos);
 }
 
 TEST(Driver, ChoiceNineEndsAtOnceAndOpensNothing) {
-  testing::WorkingFolder folder;
-  EXPECT_EQ(runScript("\n9\n"), "");
-  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  DriverRun run("\n9\n");
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(run.folder()));
+}
+
+TEST(Driver, SourceNameTooLongEndsWithStatusOneAndOpensNothing) {
+  DriverRun run("\n1\n" + std::string(31, 'A') + "\n");
+  EXPECT_EQ(run.status(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(run.folder()));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs one end-to-end case as a user would and compares every byte.
 #   run_case.sh PROGRAM CASE_DIR WORK_DIR
+# TORVELA_EMULATOR, when set, is a command put before PROGRAM (for
+# instance `wine` for a Windows build).
 # CASE_DIR holds `stdin`, the input files of the run and `expected/` with
 # stdout.bin, status, cause (the cause text of a run-time error, empty when
 # there is none) and every file the run writes.
@@ -12,7 +14,8 @@ for f in "$case_dir"/*; do
   name=$(basename "$f")
   case "$name" in stdin|expected|about) ;; *) cp -r "$f" "$work/run/" ;; esac
 done
-(cd "$work/run" && "$program" <"$case_dir/stdin" >"$work/stdout.bin" 2>"$work/stderr.txt")
+read -r -a emulator <<<"${TORVELA_EMULATOR:-}"
+(cd "$work/run" && ${emulator[@]+"${emulator[@]}"} "$program" <"$case_dir/stdin" >"$work/stdout.bin" 2>"$work/stderr.txt")
 status=$?
 fail=0
 expected_status=$(tr -d '[:space:]' <"$case_dir/expected/status")

@@ -11,63 +11,45 @@ namespace {
 
 struct RowCase {
   int32_t code;
-  std::string_view nominalSection;
-  int32_t maximumCurrent;
-  float outerDiameter;
-  float resistance20C;
-  float geometricMeanRadius;
+  ConductorType row;
 };
 
-// A few rows of each material, the ends of every group and the rows that
-// differ from their neighbours only in a detail.
 constexpr RowCase RowCases[] = {
-    {1, " 16/2.5", 90, 5.4f, 1.88f, 1.4228f},
-    {9, "185/30 ", 535, 19.0f, 0.157f, 7.676f},
-    {11, "240/40 ", 645, 21.9f, 0.119f, 8.8476f},
-    {17, "800/80 ", 1150, 36.0f, 0.0426f, 14.58f},
-    {18, "   16  ", 105, 5.1f, 2.09f, 1.8513f},
-    {21, " 50 7H ", 210, 9.06f, 0.663f, 3.2888f},
-    {22, "50 19H ", 210, 9.25f, 0.654f, 3.5058f},
-    {23, "   70  ", 255, 10.75f, 0.484f, 4.0743f},
-    {28, "  240  ", 585, 19.95f, 0.142f, 7.6608f},
-    {29, "  240  ", 585, 20.25f, 0.138f, 7.8165f},
-    {31, "  400  ", 810, 25.65f, 0.0862f, 9.9009f},
-    {32, " 16/2.5", 90, 5.4f, 1.88f, 1.4228f},
-    {43, "300/50 ", 740, 24.5f, 0.0949f, 9.898f},
-    {48, " 800/80", 1150, 36.0f, 0.0426f, 14.58f},
-    {49, "   16  ", 66, 5.1f, 1.14f, 1.902f},
-    {55, " 70 19H", 164, 10.7f, 0.264f, 4.162f},
-    {63, "300 37H", 432, 22.4f, 0.0612f, 8.857f},
-    {64, "300 61H", 410, 22.7f, 0.06f, 8.859f},
-    {65, "   16  ", 0, 4.8f, 12.44f, 0.0047f},
-    {69, "   70  ", 0, 10.5f, 2.598f, 0.0105f},
-    {72, "  150  ", 0, 14.0f, 1.504f, 0.014f},
+    {1, {" 16/2.5", 90, 5.4f, 1.88f, 1.4228f}},
+    {9, {"185/30 ", 535, 19.0f, 0.157f, 7.676f}},
+    {11, {"240/40 ", 645, 21.9f, 0.119f, 8.8476f}},
+    {17, {"800/80 ", 1150, 36.0f, 0.0426f, 14.58f}},
+    {18, {"   16  ", 105, 5.1f, 2.09f, 1.8513f}},
+    {21, {" 50 7H ", 210, 9.06f, 0.663f, 3.2888f}},
+    {22, {"50 19H ", 210, 9.25f, 0.654f, 3.5058f}},
+    {23, {"   70  ", 255, 10.75f, 0.484f, 4.0743f}},
+    {28, {"  240  ", 585, 19.95f, 0.142f, 7.6608f}},
+    {29, {"  240  ", 585, 20.25f, 0.138f, 7.8165f}},
+    {31, {"  400  ", 810, 25.65f, 0.0862f, 9.9009f}},
+    {32, {" 16/2.5", 90, 5.4f, 1.88f, 1.4228f}},
+    {43, {"300/50 ", 740, 24.5f, 0.0949f, 9.898f}},
+    {48, {" 800/80", 1150, 36.0f, 0.0426f, 14.58f}},
+    {49, {"   16  ", 66, 5.1f, 1.14f, 1.902f}},
+    {55, {" 70 19H", 164, 10.7f, 0.264f, 4.162f}},
+    {63, {"300 37H", 432, 22.4f, 0.0612f, 8.857f}},
+    {64, {"300 61H", 410, 22.7f, 0.06f, 8.859f}},
+    {65, {"   16  ", 0, 4.8f, 12.44f, 0.0047f}},
+    {69, {"   70  ", 0, 10.5f, 2.598f, 0.0105f}},
+    {72, {"  150  ", 0, 14.0f, 1.504f, 0.014f}},
 };
 
 TEST(ConductorCatalogue, RowsHoldTheTabledValues) {
   for (const RowCase& expected : RowCases) {
-    SCOPED_TRACE("code " + std::to_string(expected.code));
-    const ConductorType& row = ConductorCatalogue::row(expected.code);
-    EXPECT_EQ(row.nominalSection, expected.nominalSection);
-    EXPECT_EQ(row.maximumCurrent, expected.maximumCurrent);
-    EXPECT_EQ(row.outerDiameter, expected.outerDiameter);
-    EXPECT_EQ(row.resistance20C, expected.resistance20C);
-    EXPECT_EQ(row.geometricMeanRadius, expected.geometricMeanRadius);
+    EXPECT_EQ(ConductorCatalogue::row(expected.code), expected.row) << "code " << expected.code;
   }
 }
 
+// Only the last row differs, in the placing of its section text.
 TEST(ConductorCatalogue, Material3RepeatsMaterial1ExceptTheTextOfItsLastRow) {
   for (int32_t code = 1; code <= 17; ++code) {
-    SCOPED_TRACE("code " + std::to_string(code));
-    const ConductorType& aluminiumSteel = ConductorCatalogue::row(code);
-    const ConductorType& alloySteel = ConductorCatalogue::row(code + 31);
-    if (code != 17) {
-      EXPECT_EQ(alloySteel.nominalSection, aluminiumSteel.nominalSection);
-    }
-    EXPECT_EQ(alloySteel.maximumCurrent, aluminiumSteel.maximumCurrent);
-    EXPECT_EQ(alloySteel.outerDiameter, aluminiumSteel.outerDiameter);
-    EXPECT_EQ(alloySteel.resistance20C, aluminiumSteel.resistance20C);
-    EXPECT_EQ(alloySteel.geometricMeanRadius, aluminiumSteel.geometricMeanRadius);
+    ConductorType alloySteel = ConductorCatalogue::row(code + 31);
+    if (code == 17) alloySteel.nominalSection = ConductorCatalogue::row(code).nominalSection;
+    EXPECT_EQ(alloySteel, ConductorCatalogue::row(code)) << "code " << code;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace torvela {
 namespace {
@@ -21,70 +23,70 @@ ConductorRecord conductor(float r, float d, float g, float x, float y, float f, 
   return c;
 }
 
-TEST(UnitLabelsTest, NamesSelectTheirSystemOverAllSevenCharacters) {
-  EXPECT_EQ(unitLabelsFor(rio::FixedText<7>("INGLES ")), &EnglishUnits);
-  EXPECT_EQ(unitLabelsFor(rio::FixedText<7>("METRICO")), &MetricUnits);
-  EXPECT_EQ(unitLabelsFor(rio::FixedText<7>("metrico")), nullptr);
-  EXPECT_EQ(unitLabelsFor(rio::FixedText<7>(" INGLES")), nullptr);
-  EXPECT_EQ(unitLabelsFor(rio::FixedText<7>("")), nullptr);
+struct NameCase {
+  const char* name;
+  std::optional<UnitSystem> system;
+};
+
+class UnitSystemNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(UnitSystemNames, AreComparedOverAllSevenCharacters) {
+  EXPECT_EQ(unitSystemNamed(rio::FixedText<7>(GetParam().name)), GetParam().system);
 }
 
-TEST(UnitLabelsTest, TablesHoldTheTextsAndDivisors) {
-  EXPECT_EQ(EnglishUnits.resistanceUnit.view(), "Ohm/mi ");
-  EXPECT_EQ(EnglishUnits.lengthUnitLabel.view(), "milla");
-  EXPECT_EQ(EnglishUnits.diameterUnitLabel.view(), "plg.");
-  EXPECT_EQ(EnglishUnits.gmrUnitLabel.view(), " pie");
-  EXPECT_EQ(EnglishUnits.positionUnitLabel.view(), "pie");
-  EXPECT_EQ(EnglishUnits.spacingUnitLabel.view(), "plg");
-  EXPECT_EQ(EnglishUnits.inputDivisor, 12.0f);
-  EXPECT_EQ(MetricUnits.resistanceUnit.view(), "Ohm/km ");
-  EXPECT_EQ(MetricUnits.lengthUnitLabel.view(), " km  ");
-  EXPECT_EQ(MetricUnits.diameterUnitLabel.view(), " mm ");
-  EXPECT_EQ(MetricUnits.gmrUnitLabel.view(), " mm ");
-  EXPECT_EQ(MetricUnits.positionUnitLabel.view(), " m ");
-  EXPECT_EQ(MetricUnits.spacingUnitLabel.view(), " m ");
-  EXPECT_EQ(MetricUnits.inputDivisor, 1000.0f);
+INSTANTIATE_TEST_SUITE_P(UnitSystem, UnitSystemNames,
+                         ::testing::Values(NameCase{"INGLES ", UnitSystem::English},
+                                           NameCase{"METRICO", UnitSystem::Metric},
+                                           NameCase{"metrico", std::nullopt}, NameCase{" INGLES", std::nullopt},
+                                           NameCase{"INGLESA", std::nullopt}, NameCase{"", std::nullopt}));
+
+// What an input path stores must name the system that it selected, with its
+// resistance unit, so that the report and the calculation agree.
+TEST(UnitSystem, StoredNameAndResistanceUnitNameTheSelectedSystem) {
+  for (const UnitSystem system : {UnitSystem::English, UnitSystem::Metric, UnitSystem::English}) {
+    LineData line;
+    setUnitSystem(line, system);
+    EXPECT_EQ(line.unitSystem, system);
+    EXPECT_EQ(unitSystemNamed(line.unitSystemName), system);
+    EXPECT_EQ(line.resistanceUnit.view(), system == UnitSystem::English ? "Ohm/mi " : "Ohm/km ");
+  }
 }
 
-TEST(ZeroRuleTest, FirstConductorStartsFromZeroAndOneSubconductor) {
-  ConductorRecord c = conductor(0, 0, 0, -4.5f, 15, 0, 0, 0);
-  applyZeroRule(c, firstPreviousConductor());
-  EXPECT_EQ(c.resistance, 0.0f);
-  EXPECT_EQ(c.outerDiameter, 0.0f);
-  EXPECT_EQ(c.gmr, 0.0f);
-  EXPECT_EQ(c.sag, 0.0f);
-  EXPECT_EQ(c.subconductors, 1);
-  EXPECT_EQ(c.spacing, 0.0f);
+struct ZeroRuleCase {
+  const char* name;
+  ConductorRecord typed;
+  ConductorRecord previous;
+  ConductorRecord expected;
+};
+
+// Conductors as (R, D, g, x, y, f, n, s).
+const ConductorRecord Bundle = conductor(0.1f, 20, 8, 0, 20, 5, 2, 0.4f);
+const ConductorRecord Single = conductor(3.5f, 9, 0.009f, 0, 29, 6, 1, 0);
+
+class ZeroRule : public ::testing::TestWithParam<ZeroRuleCase> {};
+
+TEST_P(ZeroRule, ZeroFieldsTakeThePreviousConductorsValues) {
+  ConductorRecord c = GetParam().typed;
+  applyZeroRule(c, GetParam().previous);
+  EXPECT_EQ(c, GetParam().expected);
 }
 
-TEST(ZeroRuleTest, ZeroFieldsTakeThePreviousTypeButNotThePosition) {
-  const ConductorRecord previous = conductor(0.0949f, 24.5f, 9.898f, -7, 22, 8, 2, 0.4f);
-  ConductorRecord c = conductor(0, 0, 0, 0, 0, 0, 0, 0);
-  applyZeroRule(c, previous);
-  EXPECT_EQ(c.resistance, 0.0949f);
-  EXPECT_EQ(c.outerDiameter, 24.5f);
-  EXPECT_EQ(c.gmr, 9.898f);
-  EXPECT_EQ(c.x, 0.0f);
-  EXPECT_EQ(c.y, 0.0f);
-  EXPECT_EQ(c.sag, 8.0f);
-  EXPECT_EQ(c.subconductors, 2);
-  EXPECT_EQ(c.spacing, 0.4f);
-}
-
-TEST(ZeroRuleTest, SpacingIsInheritedOnlyByBundles) {
-  const ConductorRecord bundle = conductor(0.1f, 20, 8, 0, 20, 5, 2, 0.4f);
-  ConductorRecord single = conductor(3.5f, 9, 0.009f, 0, 29, 6, 1, 0);
-  applyZeroRule(single, bundle);
-  EXPECT_EQ(single.spacing, 0.0f);
-
-  ConductorRecord ownSpacing = conductor(0, 0, 0, 0, 20, 0, 3, 0.5f);
-  applyZeroRule(ownSpacing, bundle);
-  EXPECT_EQ(ownSpacing.spacing, 0.5f);
-
-  ConductorRecord bundleAfterSingle = conductor(0, 0, 0, 0, 20, 0, 2, 0);
-  applyZeroRule(bundleAfterSingle, single);
-  EXPECT_EQ(bundleAfterSingle.spacing, 0.0f);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Geometry, ZeroRule,
+    ::testing::Values(
+        ZeroRuleCase{"first_conductor_starts_from_zero_and_one_subconductor", conductor(0, 0, 0, -4.5f, 15, 0, 0, 0),
+                     firstPreviousConductor(), conductor(0, 0, 0, -4.5f, 15, 0, 1, 0)},
+        ZeroRuleCase{"type_sag_and_bundle_but_never_the_position", conductor(0, 0, 0, 0, 0, 0, 0, 0),
+                     conductor(0.0949f, 24.5f, 9.898f, -7, 22, 8, 2, 0.4f),
+                     conductor(0.0949f, 24.5f, 9.898f, 0, 0, 8, 2, 0.4f)},
+        ZeroRuleCase{"a_single_conductor_keeps_its_zero_spacing", Single, Bundle, Single},
+        ZeroRuleCase{"a_bundle_keeps_its_own_spacing", conductor(0, 0, 0, 0, 20, 0, 3, 0.5f), Bundle,
+                     conductor(0.1f, 20, 8, 0, 20, 5, 3, 0.5f)},
+        ZeroRuleCase{"a_bundle_after_a_single_conductor_inherits_no_spacing", conductor(0, 0, 0, 0, 20, 0, 2, 0),
+                     Single, conductor(3.5f, 9, 0.009f, 0, 20, 6, 2, 0)},
+        ZeroRuleCase{"a_negative_count_is_kept_and_inherits_no_spacing", conductor(0, 0, 0, 1, 20, 0, -2, 0),
+                     Bundle, conductor(0.1f, 20, 8, 1, 20, 5, -2, 0)}),
+    [](const ::testing::TestParamInfo<ZeroRuleCase>& info) { return std::string(info.param.name); });
 
 TEST(TruncateToIntTest, TruncatesTowardsZeroAndSaturates) {
   EXPECT_EQ(truncateToInt(2.9f), 2);
@@ -105,7 +107,7 @@ TEST(SlotTest, GroundWiresFillTheSlotsFromTheLast) {
 
 TEST(GeometryStepTest, SingleMetricConductorKeepsGmrAndHalfTheDiameter) {
   LineData line;
-  EXPECT_TRUE(setConductorGeometry(line, MetricUnits, conductor(0.157f, 19, 7.676f, -4.5f, 15, 5, 1, 0), 2));
+  EXPECT_TRUE(setConductorGeometry(line, conductor(0.157f, 19, 7.676f, -4.5f, 15, 5, 1, 0), 2));
   EXPECT_FLOAT_EQ(line.resistance[1], 0.157f);
   EXPECT_FLOAT_EQ(line.inductanceDistances(2, 2), 0.007676f);
   EXPECT_FLOAT_EQ(line.capacitanceDistances(2, 2), 0.0095f);
@@ -116,7 +118,8 @@ TEST(GeometryStepTest, SingleMetricConductorKeepsGmrAndHalfTheDiameter) {
 
 TEST(GeometryStepTest, EnglishConductorConvertsInchesOnly) {
   LineData line;
-  EXPECT_TRUE(setConductorGeometry(line, EnglishUnits, conductor(0.306f, 0.721f, 0.0244f, -6, 35, 10, 2, 18), 1));
+  setUnitSystem(line, UnitSystem::English);
+  EXPECT_TRUE(setConductorGeometry(line, conductor(0.306f, 0.721f, 0.0244f, -6, 35, 10, 2, 18), 1));
   EXPECT_FLOAT_EQ(line.resistance[0], 0.153f);
   // Bundle of two 1.5 ft apart: A = 0.75 ft.
   EXPECT_FLOAT_EQ(line.inductanceDistances(1, 1), std::sqrt(2.0f * 0.0244f * 0.75f));
@@ -131,7 +134,7 @@ TEST(GeometryStepTest, BundlesOnACircle) {
   };
   for (const Case& c : {Case{2, 0.36f}, Case{3, 0.4f}, Case{4, 0.45f}}) {
     LineData line;
-    ASSERT_TRUE(setConductorGeometry(line, MetricUnits, conductor(0.12f, 30, 10, 0, 20, 0, c.n, c.spacing), 1));
+    ASSERT_TRUE(setConductorGeometry(line, conductor(0.12f, 30, 10, 0, 20, 0, c.n, c.spacing), 1));
     const double circle = c.spacing / (2 * std::sin(3.141592653589793 / c.n));
     const double gmr = std::pow(c.n * 0.01 * std::pow(circle, c.n - 1), 1.0 / c.n);
     const double radius = std::pow(c.n * 0.015 * std::pow(circle, c.n - 1), 1.0 / c.n);
@@ -141,43 +144,56 @@ TEST(GeometryStepTest, BundlesOnACircle) {
   }
   // The worked case: g' = 0.01 m, s' = 0.36 m gives 0.06 m.
   LineData line;
-  setConductorGeometry(line, MetricUnits, conductor(0.1f, 20, 10, 0, 20, 0, 2, 0.36f), 1);
+  setConductorGeometry(line, conductor(0.1f, 20, 10, 0, 20, 0, 2, 0.36f), 1);
   EXPECT_NEAR(line.inductanceDistances(1, 1), 0.06f, 1e-7);
 }
 
 TEST(GeometryStepTest, SagChangesNothing) {
   LineData withoutSag;
   LineData withSag;
-  setConductorGeometry(withoutSag, MetricUnits, conductor(0.1f, 20, 8, 3, 20, 0, 2, 0.4f), 3);
-  setConductorGeometry(withSag, MetricUnits, conductor(0.1f, 20, 8, 3, 20, 12.5f, 2, 0.4f), 3);
+  setConductorGeometry(withoutSag, conductor(0.1f, 20, 8, 3, 20, 0, 2, 0.4f), 3);
+  setConductorGeometry(withSag, conductor(0.1f, 20, 8, 3, 20, 12.5f, 2, 0.4f), 3);
   EXPECT_EQ(withoutSag.inductanceDistances.v, withSag.inductanceDistances.v);
   EXPECT_EQ(withoutSag.capacitanceDistances.v, withSag.capacitanceDistances.v);
   EXPECT_EQ(withoutSag.imageDistances.v, withSag.imageDistances.v);
   EXPECT_EQ(withoutSag.slotHeight, withSag.slotHeight);
 }
 
-TEST(GeometryStepTest, ZeroOrNegativeSubconductorsCountAsOne) {
-  for (int32_t n : {0, -3}) {
+TEST(GeometryStepTest, ZeroSubconductorsCountAsOne) {
+  LineData line;
+  EXPECT_TRUE(setConductorGeometry(line, conductor(0.2f, 10, 4, 0, 10, 0, 0, 0.4f), 1));
+  EXPECT_FLOAT_EQ(line.resistance[0], 0.2f);
+  EXPECT_FLOAT_EQ(line.inductanceDistances(1, 1), 0.004f);
+  EXPECT_FLOAT_EQ(line.capacitanceDistances(1, 1), 0.005f);
+}
+
+// The slot held a conductor of an earlier line; a negative count leaves
+// nothing of it on the diagonals.
+TEST(GeometryStepTest, NegativeSubconductorsSetNoOwnDistances) {
+  for (const int32_t n : {-1, -3}) {
     LineData line;
-    EXPECT_TRUE(setConductorGeometry(line, MetricUnits, conductor(0.2f, 10, 4, 0, 10, 0, n, 0.4f), 1));
-    EXPECT_FLOAT_EQ(line.resistance[0], 0.2f);
-    EXPECT_FLOAT_EQ(line.inductanceDistances(1, 1), 0.004f);
+    ASSERT_TRUE(setConductorGeometry(line, conductor(0.2f, 10, 4, 0, 10, 0, 2, 0.4f), 1));
+    EXPECT_FALSE(setConductorGeometry(line, conductor(0.2f, 10, 4, 3, 12, 0, n, 0.4f), 1)) << "n = " << n;
+    EXPECT_EQ(line.inductanceDistances(1, 1), 0.0f);
+    EXPECT_EQ(line.capacitanceDistances(1, 1), 0.0f);
+    EXPECT_FLOAT_EQ(line.imageDistances(1, 1), 24.0f);
+    EXPECT_EQ(line.slotX[0], 3.0f);
   }
 }
 
 TEST(GeometryStepTest, ZeroGmrOrRadiusFailsTheCheck) {
   LineData line;
-  EXPECT_FALSE(setConductorGeometry(line, MetricUnits, conductor(0.1f, 20, 0, 0, 20, 0, 1, 0), 1));
-  EXPECT_FALSE(setConductorGeometry(line, MetricUnits, conductor(0.1f, 0, 8, 0, 20, 0, 1, 0), 1));
+  EXPECT_FALSE(setConductorGeometry(line, conductor(0.1f, 20, 0, 0, 20, 0, 1, 0), 1));
+  EXPECT_FALSE(setConductorGeometry(line, conductor(0.1f, 0, 8, 0, 20, 0, 1, 0), 1));
   // A bundle without spacing has a zero equivalent radius.
-  EXPECT_FALSE(setConductorGeometry(line, MetricUnits, conductor(0.1f, 20, 8, 0, 20, 0, 2, 0), 1));
+  EXPECT_FALSE(setConductorGeometry(line, conductor(0.1f, 20, 8, 0, 20, 0, 2, 0), 1));
 }
 
 TEST(GeometryStepTest, SlotsOutsideTheMatricesAreIgnored) {
   LineData line;
   const LineData untouched = line;
-  EXPECT_TRUE(setConductorGeometry(line, MetricUnits, conductor(0.1f, 20, 8, 0, 20, 0, 1, 0), 0));
-  EXPECT_TRUE(setConductorGeometry(line, MetricUnits, conductor(0.1f, 20, 8, 0, 20, 0, 1, 0), 9));
+  EXPECT_TRUE(setConductorGeometry(line, conductor(0.1f, 20, 8, 0, 20, 0, 1, 0), 0));
+  EXPECT_TRUE(setConductorGeometry(line, conductor(0.1f, 20, 8, 0, 20, 0, 1, 0), 9));
   EXPECT_EQ(line.resistance, untouched.resistance);
   EXPECT_EQ(line.inductanceDistances.v, untouched.inductanceDistances.v);
 }
@@ -186,9 +202,9 @@ TEST(GeometryStepTest, SlotsOutsideTheMatricesAreIgnored) {
 LineData threeConductors(float x1, float y1, float x2, float y2, float x3, float y3) {
   LineData line;
   line.conductorCount = 3;
-  setConductorGeometry(line, MetricUnits, conductor(0.1f, 20, 8, x1, y1, 0, 1, 0), 1);
-  setConductorGeometry(line, MetricUnits, conductor(0.1f, 20, 8, x2, y2, 0, 1, 0), 2);
-  setConductorGeometry(line, MetricUnits, conductor(0.1f, 20, 8, x3, y3, 0, 1, 0), 3);
+  setConductorGeometry(line, conductor(0.1f, 20, 8, x1, y1, 0, 1, 0), 1);
+  setConductorGeometry(line, conductor(0.1f, 20, 8, x2, y2, 0, 1, 0), 2);
+  setConductorGeometry(line, conductor(0.1f, 20, 8, x3, y3, 0, 1, 0), 3);
   return line;
 }
 
@@ -224,7 +240,7 @@ TEST(DistanceStepTest, ConductorCountBeyondEightStaysInTheMatrices) {
   LineData line;
   line.conductorCount = 40;
   for (int slot = 1; slot <= MaxConductors; ++slot) {
-    setConductorGeometry(line, MetricUnits, conductor(0.1f, 20, 8, static_cast<float>(slot), 20, 0, 1, 0), slot);
+    setConductorGeometry(line, conductor(0.1f, 20, 8, static_cast<float>(slot), 20, 0, 1, 0), slot);
   }
   EXPECT_EQ(setConductorDistances(line), 0);
 }

@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "recordio/console_capture.h"
 
@@ -20,7 +22,10 @@ class WorkingFolder {
  public:
   WorkingFolder() : previous_(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "torvela-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::system_error(errno, std::generic_category(), "cannot make a working folder from " + pattern);
+    }
+    path_ = pattern;
     std::filesystem::current_path(path_);
   }
   ~WorkingFolder() {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <string>
 
 #include "recordio/io.h"
 #include "tests/recordio/console_capture.h"
@@ -45,6 +48,24 @@ TEST(SteadyState, OutputStatementsAllocateNothing) {
   const long before = allocations.load();
   for (int i = 0; i < 200; ++i) statements();
   EXPECT_EQ(allocations.load() - before, 0);
+}
+
+TEST(SteadyState, ReopeningAReportAllocatesNothing) {
+  std::string folder = (std::filesystem::temp_directory_path() / "torvela_alloc_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string name = folder + "/A_REPORT_NAME_LONGER_THAN_A_SHORT_STRING.SAL";
+  rio::testing::ConsoleCapture console;
+  rio::Io& io = console.io();
+  const auto cycle = [&] {
+    io.open(2, name);
+    io.write(2, "(' RESULTADOS DEL CALCULO')");
+    io.close(2);
+  };
+  cycle();  // makes the slot of the unit and caches the format
+  const long before = allocations.load();
+  for (int i = 0; i < 50; ++i) cycle();
+  EXPECT_EQ(allocations.load() - before, 0);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "recordio/io.h"
@@ -21,9 +21,11 @@ class TempFile {
   explicit TempFile(const std::string& content = {}) {
     std::string pattern = (std::filesystem::temp_directory_path() / "torvela_test_XXXXXX").string();
     fd_ = ::mkstemp(pattern.data());
+    if (fd_ < 0) throw std::runtime_error("cannot make a temporary file");
     path_ = pattern;
-    if (!content.empty() && ::write(fd_, content.data(), content.size()) < 0) std::abort();
-    ::lseek(fd_, 0, SEEK_SET);
+    const auto size = static_cast<ssize_t>(content.size());
+    if ((!content.empty() && ::write(fd_, content.data(), content.size()) != size) || ::lseek(fd_, 0, SEEK_SET) != 0)
+      throw std::runtime_error("cannot fill the temporary file " + path_);
   }
   ~TempFile() {
     ::close(fd_);

@@ -30,6 +30,10 @@ TEST(RecordNumber, CountsRecordsReadAndNamesTheMissingOne) {
   EXPECT_THROW(io.read(1, "(F8.0)", value), rio::RuntimeError);
   EXPECT_EQ(io.recordNumber(1), 3u);
   io.close(1);
+  io.open(1, path.string());  // a file opened again counts from its start
+  io.read(1, "(F5.0)", value);
+  EXPECT_EQ(io.recordNumber(1), 1u);
+  io.close(1);
   std::filesystem::remove(path);
 }
 

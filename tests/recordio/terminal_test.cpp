@@ -1,10 +1,11 @@
+#include <gtest/gtest.h>
+
+#ifndef _WIN32  // pseudo-terminals are a POSIX facility
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -60,3 +61,4 @@ TEST(Terminal, PromptIsShownBeforeTheProgramWaits) {
 }
 
 }  // namespace
+#endif

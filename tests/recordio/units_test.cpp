@@ -1,18 +1,28 @@
 #include <gtest/gtest.h>
+
+#ifndef _WIN32  // the fixtures below use POSIX calls
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "recordio/io.h"
+#include "recordio/units.h"
 #include "tests/recordio/console_capture.h"
 
 namespace {
 
 using rio::testing::ConsoleCapture;
+using rio::testing::TempFile;
 
 std::string fileContent(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -21,16 +31,56 @@ std::string fileContent(const std::string& path) {
   return text.str();
 }
 
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// Permissions bind only a user without privileges: under root the test runs
+// as nobody for the lifetime of this guard.
+class WithoutPrivileges {
+ public:
+  explicit WithoutPrivileges(const std::string& folder) {
+    if (::geteuid() != 0) return;
+    std::filesystem::permissions(folder, std::filesystem::perms::all, std::filesystem::perm_options::add);
+    dropped_ = ::seteuid(Nobody) == 0;
+  }
+  ~WithoutPrivileges() {
+    if (dropped_ && ::seteuid(0) != 0) std::abort();
+  }
+  WithoutPrivileges(const WithoutPrivileges&) = delete;
+  WithoutPrivileges& operator=(const WithoutPrivileges&) = delete;
+  bool bound() const { return ::geteuid() != 0; }
+
+ private:
+  static constexpr uid_t Nobody = 65534;
+  bool dropped_ = false;
+};
+
 class Units : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "torvela_units_XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
+    dir_ = pattern;
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override {
+    if (dir_.empty()) return;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::filesystem::remove_all(dir_);
+  }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string dir_;
 };
+
+rio::RuntimeError failureOf(const std::function<void()>& statement) {
+  try {
+    statement();
+  } catch (const rio::RuntimeError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "the statement did not fail";
+  return rio::RuntimeError({}, 0, "", "");
+}
 
 std::string causeOf(ConsoleCapture& console, int unit, const std::string& name) {
   try {
@@ -41,30 +91,14 @@ std::string causeOf(ConsoleCapture& console, int unit, const std::string& name) 
   return {};
 }
 
-TEST_F(Units, RewrittenReportHoldsNothingOfItsOldContent) {
-  {
-    std::ofstream old(path("R.SAL"), std::ios::binary);
-    old << "old content that is much longer than the new one\r\n";
-  }
-  ConsoleCapture console;
-  console.io().open(2, path("R.SAL") + "      ");  // trailing blanks of the field
-  console.io().write(2, "('NEW')");
-  console.io().close(2);
-  EXPECT_EQ(fileContent(path("R.SAL")), "NEW\r\n");
-}
-
 TEST_F(Units, MissingFileIsCreatedEmptyAndReadingItIsEndOfFile) {
   ConsoleCapture console;
   console.io().open(1, path("L.LAT"));
   rio::FixedText<80> text;
-  try {
-    console.io().read(1, "(A80)", text);
-    FAIL();
-  } catch (const rio::RuntimeError& error) {
-    EXPECT_EQ(error.cause(), "End of file");
-    EXPECT_EQ(error.unit(), 1);
-    EXPECT_EQ(error.fileName(), path("L.LAT"));
-  }
+  const rio::RuntimeError error = failureOf([&] { console.io().read(1, "(A80)", text); });
+  EXPECT_EQ(error.cause(), "End of file");
+  EXPECT_EQ(error.unit(), 1);
+  EXPECT_EQ(error.fileName(), path("L.LAT"));
   console.io().closeAll();
   struct stat info {};
   EXPECT_EQ(::stat(path("L.LAT").c_str(), &info), 0);
@@ -79,11 +113,50 @@ TEST_F(Units, OpenFailuresNameTheirCause) {
   console.io().open(1, path("A.LAT"));
   EXPECT_EQ(causeOf(console, 2, path("A.LAT")), "File already opened in another unit");
   EXPECT_EQ(causeOf(console, 1, path("A.LAT")), "");  // same unit, same file: unchanged
-  if (::geteuid() != 0) {
-    std::ofstream(path("locked")) << "x";
-    ::chmod(path("locked").c_str(), 0);
-    EXPECT_EQ(causeOf(console, 4, path("locked")), "Permission denied trying to open file '" + path("locked") + "'");
-  }
+  writeFile(path("locked"), "x");
+  ::chmod(path("locked").c_str(), 0);
+  const WithoutPrivileges user(dir_);
+  if (!user.bound()) GTEST_SKIP() << "permissions do not bind here";
+  EXPECT_EQ(causeOf(console, 4, path("locked")), "Permission denied trying to open file '" + path("locked") + "'");
+}
+
+TEST_F(Units, SameFileUnderAnotherNameIsFoundByItsIdentity) {
+  ConsoleCapture console;
+  writeFile(path("X.LAT"), "DATA\r\n");
+  ASSERT_EQ(::symlink(path("X.LAT").c_str(), path("X.SAL").c_str()), 0);
+  console.io().open(1, path("X.LAT"));
+  EXPECT_EQ(causeOf(console, 2, path("X.SAL")), "File already opened in another unit");
+  console.io().closeAll();
+  EXPECT_EQ(fileContent(path("X.LAT")), "DATA\r\n");
+}
+
+TEST_F(Units, NameWithANulByteIsInvalidAndTouchesNoFile) {
+  writeFile(path("KEEP"), "old content\r\n");
+  const std::string typed = path("KEEP") + std::string(1, '\0') + ".SAL";
+  ConsoleCapture console;
+  const rio::RuntimeError error = failureOf([&] { console.io().open(2, typed + "   "); });
+  EXPECT_EQ(error.cause(), "File name '" + typed + "' is not valid");
+  EXPECT_EQ(error.unit(), 2);
+  EXPECT_EQ(error.fileName(), typed);
+  EXPECT_FALSE(console.io().isConnected(2));
+  console.io().closeAll();
+  EXPECT_EQ(fileContent(path("KEEP")), "old content\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no file was created";
+}
+
+TEST_F(Units, ReadOnlyLineDataFileIsReadAndLeftUnchanged) {
+  writeFile(path("RO.LAT"), "PROPIETARIO\r\nLINEA\r\n");
+  ASSERT_EQ(::chmod(path("RO.LAT").c_str(), 0444), 0);
+  ConsoleCapture console;
+  const WithoutPrivileges user(dir_);
+  if (!user.bound()) GTEST_SKIP() << "permissions do not bind here";
+  console.io().open(1, path("RO.LAT"));
+  rio::FixedText<80> owner;
+  console.io().read(1, "(A80)", owner);
+  EXPECT_EQ(owner.view().substr(0, 12), "PROPIETARIO ");
+  EXPECT_EQ(failureOf([&] { console.io().write(1, "('X')"); }).cause(), "Cannot write to file opened for READ");
+  console.io().close(1);
+  EXPECT_EQ(fileContent(path("RO.LAT")), "PROPIETARIO\r\nLINEA\r\n");
 }
 
 TEST_F(Units, ReopeningAUnitOnAnotherFileClosesTheFirst) {
@@ -105,14 +178,218 @@ TEST_F(Units, LargeReportIsWrittenWhole) {
   EXPECT_EQ(fileContent(path("BIG.SAL")).size(), 2000u * 17u);
 }
 
-TEST(RuntimeErrorReport, GivesPlaceUnitFileAndCause) {
-  const rio::RuntimeError error(std::source_location::current(), 5, "stdin", "End of file");
-  const std::string text = error.reportText();
-  EXPECT_NE(text.find("tests/recordio/units_test.cpp"), std::string::npos) << text;
-  EXPECT_NE(text.find("5"), std::string::npos);
-  EXPECT_NE(text.find("'stdin'"), std::string::npos);
-  EXPECT_NE(text.find("End of file\r\n"), std::string::npos);
-  EXPECT_EQ(text.find(" en /"), std::string::npos) << "the place is relative to the sources";
+// --- Rewriting an existing file: the old content is replaced, never mixed in ---
+
+TEST_F(Units, OldFileStaysWholeUntilTheFirstBytesReachIt) {
+  const std::string old(1000, 'o');
+  writeFile(path("R.SAL"), old);
+  ConsoleCapture console;
+  console.io().open(2, path("R.SAL"));
+  console.io().write(2, "('NEW')");
+  EXPECT_EQ(fileContent(path("R.SAL")), old);
+  console.io().close(2);
+  EXPECT_EQ(fileContent(path("R.SAL")), "NEW\r\n");
+}
+
+TEST_F(Units, NewBytesOnDiskHaveNoOldContentBehindThem) {
+  writeFile(path("R.SAL"), std::string(100000, 'o'));
+  ConsoleCapture console;
+  console.io().open(2, path("R.SAL"));
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    console.io().write(2, "(I10)", int32_t{i});
+    expected += std::string(10 - std::to_string(i).size(), ' ') + std::to_string(i) + "\r\n";
+  }
+  const std::string onDisk = fileContent(path("R.SAL"));
+  EXPECT_GT(onDisk.size(), rio::StreamBufferSize / 2) << "the buffer has been written out";
+  EXPECT_EQ(onDisk, expected.substr(0, onDisk.size()));
+  console.io().close(2);
+  EXPECT_EQ(fileContent(path("R.SAL")), expected);
+}
+
+TEST_F(Units, AfterARuntimeErrorTheFileHoldsOnlyWhatWasWritten) {
+  writeFile(path("R.SAL"), std::string(5000, 'o'));
+  ConsoleCapture console;  // an empty console: the next read fails
+  console.io().open(2, path("R.SAL"));
+  console.io().write(2, "('NEW')");
+  rio::FixedText<1> answer;
+  failureOf([&] { console.io().read(5, "(A1)", answer); });
+  console.io().closeAll();
+  EXPECT_EQ(fileContent(path("R.SAL")), "NEW\r\n");
+}
+
+// A file size limit makes the writes of the report fail partway, in a child
+// process; the child's status tells whether the failure was reported.
+[[noreturn]] void writeReportUnderSizeLimit(const std::string& name, const std::string& records) {
+  const rlimit limit{10000, 10000};
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+  ConsoleCapture console;
+  try {
+    console.io().open(2, name);
+    for (std::size_t at = 0; at < records.size(); at += 12) console.io().write(2, "(A10)", records.substr(at, 10));
+    console.io().closeAll();
+  } catch (const rio::RuntimeError& error) {
+    std::_Exit(error.unit() == 2 && error.cause() == "File too large" ? 0 : 2);
+  }
+  std::_Exit(1);
+}
+
+TEST_F(Units, WritesThatFailPartwayLeaveOnlyTheBytesWrittenAndNoOldContent) {
+  writeFile(path("R.SAL"), std::string(30000, 'o'));
+  std::string records;
+  for (int i = 0; i < 1000; ++i) records += std::string(10, static_cast<char>('a' + i % 26)) + "\r\n";
+  EXPECT_EXIT(writeReportUnderSizeLimit(path("R.SAL"), records), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(fileContent(path("R.SAL")), records.substr(0, 10000));
+}
+
+TEST_F(Units, OutputAfterInputIsCutWhereTheRecordsReadEnd) {
+  writeFile(path("F.DAT"), "A\r\nB\r\nC\r\n");
+  ConsoleCapture console;
+  console.io().open(3, path("F.DAT"));
+  rio::FixedText<1> first;
+  console.io().read(3, "(A1)", first);
+  console.io().write(3, "('X')");
+  console.io().close(3);
+  EXPECT_EQ(fileContent(path("F.DAT")), "A\r\nX\r\n");
+}
+
+struct RewriteCase {
+  const char* label;
+  const char* oldContent;
+  std::vector<const char*> formats;  // the output statements between open and close
+  const char* expected;
+};
+
+class Rewriting : public Units, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(Rewriting, FileHoldsWhatTheStatementsWroteAndNothingElse) {
+  const RewriteCase& c = GetParam();
+  writeFile(path("R.SAL"), c.oldContent);
+  ConsoleCapture console;
+  console.io().open(2, path("R.SAL") + "      ");  // trailing blanks of the field
+  for (const char* format : c.formats) console.io().write(2, format);
+  console.io().close(2);
+  EXPECT_EQ(fileContent(path("R.SAL")), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, Rewriting,
+    ::testing::Values(RewriteCase{"LongerOldContent", "old content much longer than the new one\r\n", {"('NEW')"}, "NEW\r\n"},
+                      RewriteCase{"ShorterOldContent", "o", {"('NEW')", "('MORE')"}, "NEW\r\nMORE\r\n"},
+                      RewriteCase{"NoOutputLeavesTheFileUnchanged", "old\r\n", {}, "old\r\n"},
+                      RewriteCase{"OutputOfNoBytesStillReplacesIt", "old\r\n", {"($)"}, ""},
+                      RewriteCase{"RecordLeftOpenIsWrittenAtClose", "old content\r\n", {"(' PROMPT: '$)"}, " PROMPT: "}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- Failures at closing: the unit, its file and the system's own cause ---
+
+struct CloseCase {
+  const char* label;
+  int unit;
+};
+
+class FinalClose : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(FinalClose, FailureNamesTheUnitItsFileAndTheCause) {
+  const int full = ::open("/dev/full", O_RDWR);
+  if (full < 0) GTEST_SKIP() << "no full device here";
+  const CloseCase& c = GetParam();
+  {
+    TempFile input;
+    rio::Io io(rio::ConsoleStreams{input.fd(), c.unit == 6 ? full : STDOUT_FILENO});
+    if (c.unit != 6) io.open(c.unit, "/dev/full");
+    io.write(c.unit, "('REPORT LINE')");
+    const rio::RuntimeError error = failureOf([&] { io.closeAll(); });
+    EXPECT_EQ(error.unit(), c.unit);
+    EXPECT_EQ(error.fileName(), c.unit == 6 ? "stdout" : "/dev/full");
+    EXPECT_EQ(error.cause(), "No space left on device");
+    EXPECT_FALSE(c.unit != 6 && io.isConnected(c.unit)) << "the unit is closed all the same";
+  }
+  ::close(full);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, FinalClose,
+                         ::testing::Values(CloseCase{"Report", 2}, CloseCase{"Cards", 4},
+                                           CloseCase{"Console", 6}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(UnitClose, FailingCloseStatementNamesItsUnit) {
+  TempFile input;
+  rio::Io io(rio::ConsoleStreams{input.fd(), STDOUT_FILENO});
+  io.open(2, "/dev/full");
+  io.write(2, "('REPORT LINE')");
+  const rio::RuntimeError error = failureOf([&] { io.close(2); });
+  EXPECT_EQ(error.unit(), 2);
+  EXPECT_EQ(error.fileName(), "/dev/full");
+  EXPECT_EQ(error.cause(), "No space left on device");
+}
+
+TEST(UnitClose, ReopeningAUnitWhoseFileFailsToCloseIsAnOpenError) {
+  TempFile input;
+  rio::Io io(rio::ConsoleStreams{input.fd(), STDOUT_FILENO});
+  io.open(2, "/dev/full");
+  io.write(2, "('REPORT LINE')");
+  const rio::RuntimeError error = failureOf([&] { io.open(2, "/dev/null"); });
+  EXPECT_EQ(error.cause(), "Error closing file in OPEN statement");
+  EXPECT_EQ(error.unit(), 2);
+}
+
+// --- Records: where one ends ---
+
+struct SplitCase {
+  const char* label;
+  std::string input;
+  std::vector<float> values;  // read one by one under F8.0; then end of file
+};
+
+class RecordEnds : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(RecordEnds, EachTerminatorEndsOneRecord) {
+  const SplitCase& c = GetParam();
+  ConsoleCapture console(c.input);
+  for (const float expected : c.values) {
+    float value = -1.0f;
+    console.io().read(5, "(F8.0)", value);
+    EXPECT_EQ(value, expected);
+  }
+  float value = 0.0f;
+  EXPECT_EQ(failureOf([&] { console.io().read(5, "(F8.0)", value); }).cause(), "End of file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, RecordEnds,
+    ::testing::Values(SplitCase{"LoneCrAtTheEnd", "100\r", {100.0f}},
+                      SplitCase{"EmptyRecordEndedByALoneCr", "100\r\n\r", {100.0f, 0.0f}},
+                      SplitCase{"NoTerminatorAtTheEnd", "1\n2", {1.0f, 2.0f}},
+                      SplitCase{"EveryKindOfEnd", "1\r\n2\r3\n4", {1.0f, 2.0f, 3.0f, 4.0f}},
+                      SplitCase{"CrLfAcrossTheBufferEdge", "1" + std::string(8190, ' ') + "\r\n8", {1.0f, 8.0f}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- The run-time error report ---
+
+TEST(RuntimeErrorReport, LocationLineGivesPlaceUnitAndFileThenTheCause) {
+  ConsoleCapture console;
+  rio::FixedText<1> answer;
+  const int line = __LINE__ + 1;
+  const rio::RuntimeError error = failureOf([&] { console.io().read(5, "(A1)", answer); });
+  EXPECT_EQ(error.reportText(), "TORVELA: error de ejecucion en tests/recordio/units_test.cpp, linea " +
+                                    std::to_string(line) + " (unidad 5, archivo 'stdin')\r\nCausa: End of file\r\n");
+}
+
+TEST(RuntimeErrorReport, InternalWriteIsNamedAsSuch) {
+  ConsoleCapture console;
+  rio::FixedText<3> field;
+  const int line = __LINE__ + 1;
+  const rio::RuntimeError error = failureOf([&] { console.io().writeInternal(field, "(I5)", int32_t{12345}); });
+  EXPECT_EQ(error.reportText(), "TORVELA: error de ejecucion en tests/recordio/units_test.cpp, linea " +
+                                    std::to_string(line) + " (variable interna)\r\nCausa: End of record\r\n");
+}
+
+TEST(RuntimeErrorReport, FailureOutsideAStatementHasNoPlace) {
+  EXPECT_EQ(rio::failureReport("std::bad_alloc"),
+            "TORVELA: error de ejecucion fuera de una sentencia de entrada/salida\r\nCausa: std::bad_alloc\r\n");
 }
 
 }  // namespace
+#endif

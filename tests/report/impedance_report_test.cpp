@@ -61,7 +61,7 @@ LineShape metricBundleLine() {
 // English, three phases and one ground wire, not transposed, 60 Hz.
 LineShape englishLine() {
   LineShape shape;
-  shape.unitSystem = "INGLES ";
+  shape.unitSystem = UnitSystem::English;
   shape.slots = {{0.306f, 0.0244f, -6.0f, 35.0f},
                  {0.306f, 0.0244f, 0.0f, 36.0f},
                  {0.306f, 0.0244f, 6.0f, 35.0f},

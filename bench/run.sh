@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# Benchmark of the program: a batch of generated lines against its I/O floor,
+# start-up against an empty program, and peak memory; every byte checked.
+#
+#   bench/run.sh [--cases N] [--pairs P] [--startup-runs K] [--memory-cases M]
+#                [--build DIR] [--save-reference DIR] [--reference DIR]
+#
+#   --cases N             lines in the batch (1000)
+#   --pairs P             paired runs; each figure is a median over them (5)
+#   --startup-runs K      runs of each program within one start-up sample (100)
+#   --memory-cases M      the large batch of the memory figure (10000; 0 skips it)
+#   --build DIR           build folder (build-bench)
+#   --save-reference DIR  keep this build's reports and console output in DIR
+#   --reference DIR       require them to equal those kept by an earlier build
+#
+# Extra CMake arguments (another compiler, -DTORVELA_RUNTIME_LINKING=...) go
+# in the environment variable BENCH_CMAKE_ARGS. Exits 1 when a byte differs.
+set -euo pipefail
+
+cases=1000
+pairs=5
+startup_runs=100
+memory_cases=10000
+build=build-bench
+save_reference=
+reference=
+
+usage() { sed -n '5,14p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 64; }
+while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
+  case "$1" in
+    --cases) cases=$2 ;;
+    --pairs) pairs=$2 ;;
+    --startup-runs) startup_runs=$2 ;;
+    --memory-cases) memory_cases=$2 ;;
+    --build) build=$2 ;;
+    --save-reference) save_reference=$2 ;;
+    --reference) reference=$2 ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+if [ -n "$save_reference" ]; then mkdir -p "$save_reference" && save_reference=$(cd "$save_reference" && pwd); fi
+if [ -n "$reference" ]; then reference=$(cd "$reference" && pwd); fi
+
+# --- build ------------------------------------------------------------------
+# Release with -O2: what the default build and distributions use.
+# shellcheck disable=SC2086
+cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+  -DBUILD_TESTING=OFF -DTORVELA_BENCH=ON ${BENCH_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j 4 --target torvela torvela_io_floor torvela_empty torvela_make_batch torvela_measure \
+  >/dev/null
+program=$build/torvela
+floor=$build/bench/torvela_io_floor
+empty=$build/bench/torvela_empty
+measure=$build/bench/torvela_measure
+linking=$(sed -n 's/^TORVELA_RUNTIME_LINKING:STRING=//p' "$build/CMakeCache.txt")
+
+work=$build/bench-work
+rm -rf "$work"
+mkdir -p "$work"
+
+# --- helpers ----------------------------------------------------------------
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# measure DIR INPUT OUTPUT RUNS PROGRAM ARGS... -> "cpu_us maxrss_kb sys_us"; a status other than 0
+# stops the script.
+measure() {
+  local dir=$1 input=$2 output=$3 runs=$4
+  shift 4
+  local line
+  line=$("$measure" -C "$dir" -i "$input" -o "$output" -n "$runs" -- "$@")
+  case "$line" in
+    *status=0\ *) ;;
+    *) echo "run failed in $dir: $line" >&2; exit 1 ;;
+  esac
+  echo "$line" | sed 's/cpu_us=\([0-9]*\) maxrss_kb=\([0-9]*\) status=0 sys_us=\([0-9]*\)/\1 \2 \3/'
+}
+
+# make_batch DIR COUNT: the lines, the console script, and a first run so
+# that the reports are present, as when a batch is run again.
+make_batch() {
+  mkdir -p "$1"
+  "$build/bench/torvela_make_batch" "$1" "$2"
+  measure "$1" "$1/batch.in" /dev/null 1 "$program" >/dev/null
+}
+
+# same_bytes DIR_A DIR_B: cmp of every report and console output of A with B.
+same_bytes() {
+  local differ=0 file
+  for file in "$1"/*; do
+    cmp -s "$file" "$2/$(basename "$file")" || { echo "differs: $(basename "$file")" >&2; differ=$((differ + 1)); }
+  done
+  [ "$(ls "$1" | wc -l)" -eq "$(ls "$2" | wc -l)" ] || { echo "not the same files in $1 and $2" >&2; differ=1; }
+  return $((differ > 0))
+}
+
+# --- batch: reference run and byte checks -------------------------------------
+batch=$work/batch
+mkdir -p "$batch" "$work/reference"
+"$build/bench/torvela_make_batch" "$batch" "$cases"
+cp -r "$batch" "$work/program"
+cp -r "$batch" "$work/floor"
+script=$batch/batch.in
+
+measure "$work/program" "$script" "$work/reference/console.out" 1 "$program" >/dev/null
+cp "$work/program"/*.SAL "$work/reference/"
+(cd "$work/reference" && stat -c %s L*.SAL) > "$work/sizes"
+measure "$work/floor" "$script" "$work/floor-console.out" 1 "$floor" "$work/sizes" "$work/reference/console.out" \
+  >/dev/null
+cmp "$work/floor-console.out" "$work/reference/console.out"
+(cd "$work/floor" && stat -c %s L*.SAL) | cmp - "$work/sizes"
+
+# --- batch: paired runs, reports present ----------------------------------
+: > "$work/batch.pairs"
+run_program() { measure "$work/program" "$script" "$work/program-console.out" 1 "$program" | cut -d' ' -f1,3; }
+run_floor() {
+  measure "$work/floor" "$script" /dev/null 1 "$floor" "$work/sizes" "$work/reference/console.out" | cut -d' ' -f1
+}
+for ((pair = 1; pair <= pairs; ++pair)); do
+  if ((pair % 2)); then p=$(run_program); f=$(run_floor); else f=$(run_floor); p=$(run_program); fi
+  echo "$p $f" >> "$work/batch.pairs"  # program cpu, program system, floor cpu
+  cmp "$work/program-console.out" "$work/reference/console.out"
+done
+mkdir -p "$work/last"
+cp "$work/program"/*.SAL "$work/last/"
+cp "$work/program-console.out" "$work/last/console.out"
+bytes_ok=1
+same_bytes "$work/last" "$work/reference" || bytes_ok=0
+
+program_us=$(cut -d' ' -f1 "$work/batch.pairs" | median)
+floor_us=$(cut -d' ' -f3 "$work/batch.pairs" | median)
+batch_ratio=$(awk '{ print $1 / $3 }' "$work/batch.pairs" | median)
+kernel_share=$(awk '{ print 100 * $2 / $1 }' "$work/batch.pairs" | median)
+
+# --- saved reference of an earlier build -------------------------------------
+reference_note=
+if [ -n "$save_reference" ]; then
+  rm -f "$save_reference"/*.SAL "$save_reference"/console.out
+  cp "$work/reference"/* "$save_reference/"
+  echo "$cases" > "$save_reference/cases"
+  reference_note="reports and console output kept in $save_reference"
+fi
+if [ -n "$reference" ]; then
+  if [ "$(cat "$reference/cases" 2>/dev/null)" != "$cases" ]; then
+    echo "the reference in $reference is not of a batch of $cases lines" >&2
+    bytes_ok=0
+  else
+    mkdir -p "$work/saved"
+    cp "$reference"/*.SAL "$reference/console.out" "$work/saved/"
+    if same_bytes "$work/reference" "$work/saved"; then
+      reference_note="identical to the reference of an earlier build in $reference"
+    else
+      reference_note="DIFFERENT from the reference of an earlier build in $reference"
+      bytes_ok=0
+    fi
+  fi
+fi
+
+# --- start-up: banner, pause, choice 9 ------------------------------------
+mkdir -p "$work/startup"
+printf '\n9\n' > "$work/startup.in"
+: > "$work/startup.pairs"
+for ((pair = 1; pair <= pairs; ++pair)); do
+  p=$(measure "$work/startup" "$work/startup.in" /dev/null "$startup_runs" "$program" | cut -d' ' -f1)
+  e=$(measure "$work/startup" /dev/null /dev/null "$startup_runs" "$empty" | cut -d' ' -f1)
+  echo "$p $e" >> "$work/startup.pairs"
+done
+startup_us=$(cut -d' ' -f1 "$work/startup.pairs" | median)
+empty_us=$(cut -d' ' -f2 "$work/startup.pairs" | median)
+startup_ratio=$(awk '{ print $1 / $2 }' "$work/startup.pairs" | median)
+
+# --- peak resident memory -------------------------------------------------
+make_batch "$work/memory-small" 10
+if [ "$memory_cases" -gt 0 ]; then make_batch "$work/memory-large" "$memory_cases"; fi
+: > "$work/memory.runs"
+for ((pair = 1; pair <= pairs; ++pair)); do
+  small=$(measure "$work/memory-small" "$work/memory-small/batch.in" /dev/null 1 "$program" | cut -d' ' -f2)
+  large=0
+  if [ "$memory_cases" -gt 0 ]; then
+    large=$(measure "$work/memory-large" "$work/memory-large/batch.in" /dev/null 1 "$program" | cut -d' ' -f2)
+  fi
+  none=$(measure "$work/startup" /dev/null /dev/null 1 "$empty" | cut -d' ' -f2)
+  echo "$small $large $none" >> "$work/memory.runs"
+done
+small_kb=$(cut -d' ' -f1 "$work/memory.runs" | median)
+large_kb=$(cut -d' ' -f2 "$work/memory.runs" | median)
+empty_kb=$(cut -d' ' -f3 "$work/memory.runs" | median)
+
+# --- report -----------------------------------------------------------------
+ms() { awk -v us="$1" -v n="${2:-1}" 'BEGIN { printf "%.3f", us / n / 1000 }'; }
+mib() { awk -v kb="$1" 'BEGIN { printf "%.2f", kb / 1024 }'; }
+cat <<EOF
+Batch of $cases lines (reports present), cpu user+sys of one run, median of $pairs pairs
+  program      $(ms "$program_us") ms   $(ms "$program_us" "$cases") ms a line   ($(printf '%.0f' "$kernel_share") % in the kernel)
+  I/O floor    $(ms "$floor_us") ms   $(ms "$floor_us" "$cases") ms a line
+  program / floor  $(printf '%.2f' "$batch_ratio")   (target 2.0 at most)
+Start-up (banner, pause, choice 9), cpu of one run, $startup_runs runs a sample, median of $pairs pairs
+  program      $(ms "$startup_us" "$startup_runs") ms
+  empty        $(ms "$empty_us" "$startup_runs") ms
+  program / empty  $(printf '%.2f' "$startup_ratio")   (target 1.2 at most)
+Peak resident memory, median of $pairs runs (target 3 MiB at most, flat)
+  10 lines     $(mib "$small_kb") MiB
+  $(if [ "$memory_cases" -gt 0 ]; then echo "$memory_cases lines  $(mib "$large_kb") MiB"; else echo "large batch skipped"; fi)
+  empty        $(mib "$empty_kb") MiB   (what the measuring itself leaves in the figure)
+Run-time libraries: $linking
+EOF
+if ((bytes_ok)); then
+  echo "Bytes: $cases reports and the console output of every run identical to the reference run"
+else
+  echo "Bytes: DIFFERENT (see above)"
+fi
+if [ -n "$reference_note" ]; then echo "Reference: $reference_note"; fi
+((bytes_ok))

@@ -1,0 +1,109 @@
+#include "driver/program.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32  // descriptors and child processes of POSIX systems
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "driver/driver.h"
+#include "linedata/scripted_console.h"
+#include "recordio/console_capture.h"
+
+namespace torvela {
+namespace {
+
+std::string fileContent(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the whole program in a child process whose standard input is `typed`
+// and whose standard output is closed.
+[[noreturn]] void runWithStandardOutputClosed(const rio::testing::TempFile& typed) {
+  if (::dup2(typed.fd(), STDIN_FILENO) < 0 || ::close(STDOUT_FILENO) != 0) std::_Exit(100);
+  std::exit(runProgram());
+}
+
+TEST(ClosedConsole, ReportNeverSharesTheDescriptorOfStandardOutput) {
+  testing::WorkingFolder folder;
+  const rio::testing::TempFile typed("\n4\n4\n2\nR\n");  // two cycles without a source, then a report
+  EXPECT_EXIT(runWithStandardOutputClosed(typed), ::testing::ExitedWithCode(2), "Causa: End of file");
+  std::string banner;
+  {
+    rio::testing::ConsoleCapture console;
+    writeBanner(console.io(), 6);
+    banner = console.shown();
+  }
+  EXPECT_EQ(fileContent("R.SAL"), banner) << "no console text in the report";
+}
+
+TEST(ClosedConsole, FailsAsAConsoleWrite) {
+  testing::WorkingFolder folder;
+  std::string typed = "\n";
+  for (int i = 0; i < 40; ++i) typed += "4\n";  // menus enough to fill the console buffer
+  const rio::testing::TempFile script(typed);
+  EXPECT_EXIT(runWithStandardOutputClosed(script), ::testing::ExitedWithCode(2),
+              "\\(unidad 6, archivo 'stdout'\\)\r\nCausa: Bad file descriptor");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// --- Every way out closes every unit first, then reports ---
+
+class RunEnd : public ::testing::Test {
+ protected:
+  // Runs `body` after a report line was written (and is still buffered);
+  // returns the exit status.
+  template <class Body>
+  int runAfterReportLine(Body body) {
+    rio::Io io(rio::ConsoleStreams{input_.fd(), output_.fd(), errors_.fd()});
+    io.open(2, "R.SAL");
+    io.write(2, "(' REPORT LINE')");
+    return runToEnd(io, body);
+  }
+  std::string errors() const { return errors_.content(); }
+
+  testing::WorkingFolder folder_;
+  rio::testing::TempFile input_, output_, errors_;
+};
+
+TEST_F(RunEnd, NormalEndClosesTheUnitsAndReportsNothing) {
+  EXPECT_EQ(runAfterReportLine([] { return 0; }), 0);
+  EXPECT_EQ(fileContent("R.SAL"), " REPORT LINE\r\n");
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(RunEnd, OutOfMemoryClosesTheUnitsThenReports) {
+  EXPECT_EQ(runAfterReportLine([]() -> int { throw std::bad_alloc(); }), 2);
+  EXPECT_EQ(fileContent("R.SAL"), " REPORT LINE\r\n");
+  EXPECT_EQ(errors(), rio::failureReport("std::bad_alloc"));
+}
+
+TEST_F(RunEnd, BoundsCheckOfTheLibraryClosesTheUnitsThenReports) {
+  EXPECT_EQ(runAfterReportLine([]() -> int { return std::string("abc").at(7); }), 2);
+  EXPECT_EQ(fileContent("R.SAL"), " REPORT LINE\r\n");
+  EXPECT_NE(errors().find("\r\nCausa: basic_string"), std::string::npos) << errors();
+}
+
+TEST_F(RunEnd, FailingFinalCloseIsReportedWithItsUnitAndFile) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no full device here";
+  rio::Io io(rio::ConsoleStreams{input_.fd(), output_.fd(), errors_.fd()});
+  io.open(4, "/dev/full");
+  io.write(4, "('CARD')");
+  EXPECT_EQ(runToEnd(io, [] { return 0; }), 2);
+  const std::string text = errors();
+  EXPECT_NE(text.find(" (unidad 4, archivo '/dev/full')\r\nCausa: No space left on device\r\n"), std::string::npos)
+      << text;
+}
+
+}  // namespace
+}  // namespace torvela
+#endif
