@@ -157,6 +157,18 @@ Json lineConstantsJson(const LineConstantValues& k, int conductorCount) {
   };
 }
 
+// The card values besides the per-unit sequence impedances; the voltage code
+// without its blanks.
+Json dataCardsJson(const DataCardValues& cards) {
+  std::string_view code = cards.voltageCode.trimmed();
+  while (!code.empty() && code.front() == ' ') code.remove_prefix(1);
+  return Json{
+      {"voltageCode", std::string(code)},
+      {"halfB1PerUnit", quantity(cards.halfB1PerUnit, "pu")},
+      {"halfB0PerUnit", quantity(cards.halfB0PerUnit, "pu")},
+  };
+}
+
 Json resultsJson(const CalculationRecord& record, const LineUnits& units, int conductorCount) {
   return Json{
       {"constants", constantsJson(record.units, units)},
@@ -165,6 +177,7 @@ Json resultsJson(const CalculationRecord& record, const LineUnits& units, int co
       {"sequenceImpedances", sequenceImpedancesJson(record.sequenceImpedances)},
       {"capacitances", capacitancesJson(record.capacitances, units, conductorCount)},
       {"lineConstants", lineConstantsJson(record.lineConstants, conductorCount)},
+      {"dataCards", dataCardsJson(record.dataCards)},
   };
 }
 
