@@ -391,6 +391,11 @@ void Io::endWithReport(std::string_view report) noexcept {
 
 bool Io::isConnected(int unit) const { return state_->units.find(unit) != nullptr; }
 
+std::size_t Io::recordNumber(int unit) const {
+  const Connection* connection = state_->units.find(unit);
+  return connection != nullptr ? connection->recordNumber() : 0;
+}
+
 void Io::writeItems(At unit, std::string_view format, std::span<const OutItem> items) {
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);

@@ -164,6 +164,9 @@ class Io {
   void readFreeItems(At unit, std::span<InItem> vars);
 
   bool isConnected(int unit) const;
+  // The number of the record that the last input statement on a unit read
+  // or found missing, counted from 1; 0 when nothing was read on it.
+  std::size_t recordNumber(int unit) const;
 
  private:
   std::unique_ptr<IoState> state_;

@@ -64,6 +64,7 @@ void Connection::clearRecords() {
   inputEnded_ = false;
   inRecord_.clear();
   inPosition_ = 0;
+  recordNumber_ = 0;
 }
 
 void Connection::writeAtColumn(std::string_view bytes) {
@@ -227,6 +228,7 @@ bool Connection::nextRecord() {
     cutOldRest();
     outputDone_ = false;
   }
+  ++recordNumber_;
   std::size_t scan = inStart_;
   for (;;) {
     for (; scan < inEnd_; ++scan) {
