@@ -158,12 +158,17 @@ TEST_P(MalformedFormat, IsARunTimeErrorNamingTheFault) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, MalformedFormat,
-                         ::testing::Values(FormatErrorCase{"F5.1)", "Missing initial left parenthesis in format"},
-                                           FormatErrorCase{"(F5.1,Q)", "Unexpected element 'Q' in format"},
-                                           FormatErrorCase{"(F0.1)", "Positive width required in format"},
-                                           FormatErrorCase{"('abc)", "Unterminated character constant in format"},
-                                           FormatErrorCase{"(F5.1", "Unexpected end of format string"},
-                                           FormatErrorCase{"(I5)", "Wrong data type for item 1 in formatted transfer"}));
+INSTANTIATE_TEST_SUITE_P(
+    Causes, MalformedFormat,
+    ::testing::Values(
+        FormatErrorCase{"F5.1)", "Missing initial left parenthesis in format (offset 0 of \"F5.1)\")"},
+        FormatErrorCase{"(F5.1,Q)", "Unexpected element 'Q' in format (offset 6 of \"(F5.1,Q)\")"},
+        FormatErrorCase{"(F0.1)", "Positive width required in format (offset 2 of \"(F0.1)\")"},
+        FormatErrorCase{"(F5.1,'abc)   ", "Unterminated character constant in format (offset 6 of \"(F5.1,'abc)\")"},
+        FormatErrorCase{"(F5.1", "Unexpected end of format string (offset 5 of \"(F5.1\")"},
+        FormatErrorCase{"(F5)", "Period required in format (offset 3 of \"(F5)\")"},
+        FormatErrorCase{"(F5.1,3HAB)", "Unexpected end of format string (offset 11 of \"(F5.1,3HAB)\")"},
+        FormatErrorCase{"(F5.1,300000000X)", "Repeat count too large in format (offset 14 of \"(F5.1,300000000X)\")"},
+        FormatErrorCase{"(I5)", "Wrong data type for item 1 in formatted transfer"}));
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(Units, LargeReportIsWrittenWhole) {
 }
 
 TEST(RuntimeErrorReport, GivesPlaceUnitFileAndCause) {
-  const rio::RuntimeError error(std::source_location::current(), 5, "stdin", "End of file");
+  const rio::RuntimeError error(rio::SourceLocation::current(), 5, "stdin", "End of file");
   const std::string text = error.reportText();
   EXPECT_NE(text.find("tests/recordio/units_test.cpp"), std::string::npos) << text;
   EXPECT_NE(text.find("5"), std::string::npos);
