@@ -247,7 +247,7 @@ FormatProgram parseFormat(std::string_view text) {
 
 const FormatProgram& FormatCache::get(std::string_view text) {
   ByAddress& slot = byAddress_[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % AddressSlots];
-  if (slot.address == text.data() && slot.entry->text == text) return slot.entry->program;
+  if (slot.entry != nullptr && slot.address == text.data() && slot.entry->text == text) return slot.entry->program;
   auto found = byContent_.find(text);
   if (found == byContent_.end()) {
     auto entry = std::make_unique<Entry>(Entry{std::string(text), parseFormat(text)});
