@@ -19,10 +19,10 @@ inline constexpr int32_t MaxRepeatCount = 200000000;
 // How deep groups may nest inside the parentheses of the format itself.
 inline constexpr int MaxGroupDepth = 16;
 // The longest output record; far above anything the program writes.
-inline constexpr int32_t MaxRecordLength = 1 << 20;
+inline constexpr int32_t MaxRecordLength = 1 << 16;
 // Control items a statement may perform without reaching a data edit; a
 // format that asks for more loops on control items alone.
-inline constexpr int32_t MaxControlSteps = 1 << 24;
+inline constexpr int32_t MaxControlSteps = 1 << 16;
 
 enum class Op : uint8_t {
   Literal,     // text from the literal pool: offset, length
