@@ -14,7 +14,8 @@
 
 namespace rio {
 
-// The largest number a format may hold: repeat counts, widths, columns.
+// The largest repeat count, of a format (which holds no larger number at
+// all: widths and columns neither) and of a free-form value.
 inline constexpr int32_t MaxRepeatCount = 200000000;
 // How deep groups may nest inside the parentheses of the format itself.
 inline constexpr int MaxGroupDepth = 16;

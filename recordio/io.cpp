@@ -123,8 +123,8 @@ class OutputList {
         putReal(item.complex.im, itemNumber);
         return;
       case OutItem::Kind::Text:
-        editText(field_, item.text, next(Op::Text, itemNumber).width);
-        break;
+        putText(item.text, next(Op::Text, itemNumber).width);
+        return;
     }
     sink_.field(field_);
   }
@@ -139,6 +139,15 @@ class OutputList {
     checkRecordLength(edit.width);
     field_.clear();
     return edit;
+  }
+  // A text that fills its field or is cut to it goes to the sink as it is.
+  void putText(std::string_view text, int width) {
+    if (width <= 0 || static_cast<std::size_t>(width) <= text.size()) {
+      sink_.field(text.substr(0, width <= 0 ? text.size() : static_cast<std::size_t>(width)));
+      return;
+    }
+    editText(field_, text, width);
+    sink_.field(field_);
   }
   void putReal(float value, int itemNumber) {
     const FormatItem& edit = next(Op::Real, itemNumber);
@@ -275,7 +284,7 @@ class ListReader {
       const int32_t count = repeatCount(value.substr(0, star), itemNumber);
       value.remove_prefix(star + 1);
       repeatedNull_ = value.empty();
-      repeated_.assign(value);
+      repeated_ = value;
       repeatLeft_ = count - 1;
       if (!repeatedNull_) store(var, repeated_, itemNumber);
     } else {
@@ -302,7 +311,7 @@ class ListReader {
     for (const char c : text) {
       if (c < '0' || c > '9') throw IoFailure(numbered("Bad repeat count in item %d of list input", itemNumber));
       count = count * 10 + (c - '0');
-      if (count > 200000000) throw IoFailure(numbered("Repeat count overflow in item %d of list input", itemNumber));
+      if (count > MaxRepeatCount) throw IoFailure(numbered("Repeat count overflow in item %d of list input", itemNumber));
     }
     if (count == 0) throw IoFailure(numbered("Zero repeat count in item %d of list input", itemNumber));
     return static_cast<int32_t>(count);
@@ -334,7 +343,7 @@ class ListReader {
   int32_t repeatLeft_ = 0;
   bool repeatedNull_ = false;
   bool terminated_ = false;
-  std::string repeated_;
+  std::string_view repeated_;  // in the current record, which the repeats do not leave
 };
 
 std::string connectionName(UnitTable& units, int unit) {
