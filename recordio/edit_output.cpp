@@ -1,6 +1,7 @@
 #include "recordio/edit_output.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace rio {
@@ -22,8 +23,8 @@ void appendRightJustified(std::string& out, std::string_view text, int width) {
 }
 
 // Decimal digits of `value` into the end of `buffer`; returns the first used index.
-template <std::size_t N>
-std::size_t digitsOf(Wide value, std::array<char, N>& buffer) {
+template <class Unsigned, std::size_t N>
+std::size_t digitsOf(Unsigned value, std::array<char, N>& buffer) {
   std::size_t at = N;
   do {
     buffer[--at] = static_cast<char>('0' + static_cast<int>(value % 10));
@@ -40,11 +41,16 @@ void fixedDigits(uint64_t value, int count, char* to) {
   }
 }
 
-constexpr uint64_t powerOfTen(int exponent) {
-  uint64_t result = 1;
-  for (int i = 0; i < exponent; ++i) result *= 10;
-  return result;
-}
+// 10^0 .. 10^19, all that 64 bits hold.
+constexpr std::array<uint64_t, 20> PowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 // The magnitude of a finite float rounded to `decimals` decimals, ties away
 // from zero, as decimal text: the integer digits (none when it is below 1)
@@ -52,11 +58,12 @@ constexpr uint64_t powerOfTen(int exponent) {
 class RoundedDecimal {
  public:
   RoundedDecimal(float value, int decimals) {
-    int exponent = 0;
-    const float fraction = std::frexp(std::fabs(value), &exponent);
     // |value| = mantissa * 2^binaryExponent, the mantissa an integer below 2^24.
-    const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 24));
-    const int binaryExponent = exponent - 24;
+    const auto bits = std::bit_cast<uint32_t>(value);
+    const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
+    const uint64_t fraction = bits & 0x7FFFFF;
+    const uint64_t mantissa = biasedExponent == 0 ? fraction : fraction | 0x800000;
+    const int binaryExponent = (biasedExponent == 0 ? 1 : biasedExponent) - 127 - 23;
     if (binaryExponent >= 0) {
       setInteger(static_cast<Wide>(mantissa) << binaryExponent);
     } else if (-binaryExponent < 64 && decimals <= MaxShortDecimals) {
@@ -77,15 +84,22 @@ class RoundedDecimal {
   // The binary fraction of a float has at most 24 + 149 places.
   static constexpr int MaxFractionBits = 24 + 149;
 
-  void setInteger(Wide value) { integerFrom_ = value == 0 ? integer_.size() : digitsOf(value, integer_); }
+  void setInteger(uint64_t value) { integerFrom_ = value == 0 ? integer_.size() : digitsOf(value, integer_); }
+  void setInteger(Wide value) {
+    if (value <= UINT64_MAX) {
+      setInteger(static_cast<uint64_t>(value));
+    } else {
+      integerFrom_ = digitsOf(value, integer_);
+    }
+  }
 
   // mantissa / 2^shift * 10^decimals in 64 bits, with shift < 64.
   void roundShort(uint64_t mantissa, int shift, int decimals) {
-    const uint64_t scaled = mantissa * powerOfTen(decimals);
+    const uint64_t unit = PowersOfTen[static_cast<std::size_t>(decimals)];
+    const uint64_t scaled = mantissa * unit;
     uint64_t rounded = scaled >> shift;
     const uint64_t remainder = scaled - (rounded << shift);
     if (remainder >= uint64_t{1} << (shift - 1)) ++rounded;
-    const uint64_t unit = powerOfTen(decimals);
     setInteger(rounded / unit);
     fixedDigits(rounded % unit, decimals, decimals_.data());
     decimalCount_ = decimals;
@@ -94,7 +108,7 @@ class RoundedDecimal {
   // Digit by digit from the exact binary fraction: it has `shift` decimal
   // places, so the digits past them are zeros.
   void roundLong(uint64_t mantissa, int shift, int decimals) {
-    Wide integer = shift < 64 ? mantissa >> shift : 0;
+    uint64_t integer = shift < 64 ? mantissa >> shift : 0;
     BinaryFraction fraction(shift < 64 ? mantissa & ((uint64_t{1} << shift) - 1) : mantissa, shift);
     decimalCount_ = std::min(decimals, shift);
     for (int i = 0; i < decimalCount_; ++i) decimals_[static_cast<std::size_t>(i)] = fraction.nextDigit();
