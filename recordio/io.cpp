@@ -51,7 +51,7 @@ class OutputSink : public ControlSink {
 
 // Output to a unit. The column is followed here, as an upper bound of where
 // the next byte of the statement goes, so that moves never overflow and no
-// record grows past MaxRecordLength.
+// record grows past MaxRecordLength: a move ends at most one column past it.
 class UnitOutput final : public OutputSink {
  public:
   explicit UnitOutput(Connection& connection) : connection_(connection) {}
@@ -67,8 +67,8 @@ class UnitOutput final : public OutputSink {
     column_ = to;
   }
   void tab(int column) override {
-    column_ = column - 1;
-    connection_.tabToColumn(column);
+    column_ = std::min<int64_t>(column - 1, MaxRecordLength + 1);
+    connection_.tabToColumn(static_cast<int>(column_ + 1));
   }
   void slash() override {
     connection_.endRecord();

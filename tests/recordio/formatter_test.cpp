@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"(11X,'(', 24X,' )')", {}, std::string(11, ' ') + "(" + std::string(24, ' ') + " )\r\n"},
         OutputCase{"('A',5X)", {}, "A\r\n"},                              // a trailing move writes nothing
         OutputCase{"(22(100000000X))", {}, "\r\n"},                       // moves past 2^31 that write nothing
+        OutputCase{"(100000X,T3,'a')", {}, "  a\r\n"},                    // and a move back into the record
         OutputCase{"(T16,I2,T23,A7,T37,I4)", {int32_t{12}, "NOMBRE", int32_t{7}},
                    std::string(15, ' ') + "12" + std::string(5, ' ') + " NOMBRE" + std::string(7, ' ') + "   7\r\n"},
         OutputCase{"( //'A,' ' B')", {}, "\r\n\r\nA, B\r\n"},              // two literals, one blank between
@@ -175,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatErrorCase{"(0(F5.1))", "Insufficient data descriptors in format after reversion"},
         FormatErrorCase{"(22(100000000X),'a')", "Output record longer than 65536 bytes"},
         FormatErrorCase{"(100(1000X),F5.1)", "Output record longer than 65536 bytes"},
+        FormatErrorCase{"(T70000,5X,F5.1)", "Output record longer than 65536 bytes"},
         FormatErrorCase{"(1000(1000(1000X)),F5.1)", "Format control performs too many items without a data edit"},
         FormatErrorCase{"(F2000000.1)", "Output record longer than 65536 bytes"}));
 
