@@ -129,6 +129,16 @@ TEST(Formatter, InternalWriteBuildsARowFormat) {
   EXPECT_EQ(console.shown(), std::string(11, ' ') + "(" + std::string(24, ' ') + " )\r\n");
 }
 
+TEST(Formatter, FormatBuiltAgainInTheSameVariableIsParsedAgain) {
+  ConsoleCapture console;
+  rio::FixedText<50> rowFormat;
+  for (const int32_t width : {3, 5, 3}) {
+    console.io().writeInternal(rowFormat, "(2H(I,I1,1H))", width);
+    console.io().write(6, rowFormat.view(), int32_t{7});
+  }
+  EXPECT_EQ(console.shown(), "  7\r\n    7\r\n  7\r\n");
+}
+
 TEST(Formatter, InternalWriteLongerThanItsFieldIsEndOfRecord) {
   ConsoleCapture console;
   rio::FixedText<4> field;
