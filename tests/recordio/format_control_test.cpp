@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"('a',0('b',I2),'c',0X)", 0, "'a' 'c' 0X"},
         ControlCase{"(0(I5))", 1, NO_DATA_AFTER_REVERSION},
         ControlCase{"(I5,0(I3))", 2, "I5 " NO_DATA_AFTER_REVERSION},
-        ControlCase{"(I5,2(0(I3)))", 2, "I5 " NO_DATA_AFTER_REVERSION}));
+        ControlCase{"(I5,2(0(I3)))", 2, "I5 " NO_DATA_AFTER_REVERSION},
+        // fails halfway: what came before the failure has been performed
+        ControlCase{"('a',I1,'b',0(I2),'c')", 2, "'a' I1 'b' 'c' " NO_DATA_AFTER_REVERSION}));
 
 TEST(FormatControl, GroupsNestSixteenDeepInsideTheFormat) {
   const std::string open(rio::MaxGroupDepth, '('), close(rio::MaxGroupDepth, ')');
