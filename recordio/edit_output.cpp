@@ -202,13 +202,20 @@ void editReal(std::string& out, float value, int width, int decimals) {
   const std::string_view integer = rounded.integerDigits();
   const std::string_view stored = rounded.storedDecimals();
   const bool negative = std::signbit(value);
-  const int64_t length = int64_t{negative} + static_cast<int64_t>(integer.size()) + 1 + decimals;
+  // Below 1 a zero stands before the point where there is room for it, and
+  // must stand where no decimal follows the point either.
+  const bool belowOne = integer.empty();
+  bool leadingZero = belowOne && decimals == 0;
+  int64_t length = int64_t{negative} + int64_t{leadingZero} + static_cast<int64_t>(integer.size()) + 1 + decimals;
   if (length > width) {
     appendRepeated(out, '*', width);
     return;
   }
-  const bool leadingZero = integer.empty() && length < width;
-  appendRepeated(out, ' ', width - static_cast<int>(length) - int{leadingZero});
+  if (belowOne && !leadingZero && length < width) {
+    leadingZero = true;
+    ++length;
+  }
+  appendRepeated(out, ' ', width - static_cast<int>(length));
   if (negative) out.push_back('-');
   if (leadingZero) out.push_back('0');
   out.append(integer);

@@ -88,4 +88,12 @@ TEST(RealEditing, WholeFloatRangeInWideFields) {
   EXPECT_EQ(edited(-FLT_TRUE_MIN, 10, 8), "-.00000000");
 }
 
+TEST(RealEditing, WithoutDecimalsAValueBelowOneKeepsItsZero) {
+  EXPECT_EQ(edited(0.4f, 2, 0), "0.");
+  EXPECT_EQ(edited(0.4f, 1, 0), "*");
+  EXPECT_EQ(edited(-0.4f, 2, 0), "**");
+  EXPECT_EQ(edited(-0.4f, 4, 0), " -0.");
+  EXPECT_EQ(edited(0.5f, 2, 0), "1.");
+}
+
 }  // namespace
