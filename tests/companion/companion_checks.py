@@ -284,6 +284,16 @@ def check_schema(program, source, work):
 
 # ---------------------------------------------------------------- the report of choice 1
 
+# The expected reports hold the banner of the reference build; a build of
+# another tool-chain writes its own version line there.
+REFERENCE_LABEL = b"VERSION 7.1  GNU C++  (2012)"
+
+
+def as_built(report):
+    label = os.environ.get("TORVELA_VERSION_LABEL", REFERENCE_LABEL.decode()).encode("cp437")
+    return report.replace(REFERENCE_LABEL, label)
+
+
 def check_sal(program, source, work):
     compared = 0
     for case in e2e_cases(source):
@@ -294,7 +304,7 @@ def check_sal(program, source, work):
             written = out / (lat.stem + ".SAL")
             if not expected.exists():
                 continue
-            if not written.exists() or written.read_bytes() != expected.read_bytes():
+            if not written.exists() or written.read_bytes() != as_built(expected.read_bytes()):
                 raise CheckFailed(f"{case.name}: {written.name} differs from the report of menu choice 1")
             compared += 1
     if compared == 0:
