@@ -1,5 +1,4 @@
 #include "driver/driver.h"
-#include "recordio/unit_numbers.h"
 
 #include <string>
 
@@ -7,6 +6,7 @@
 #include "calc/calculation_record.h"
 #include "linedata/input_paths.h"
 #include "recordio/cp437.h"
+#include "recordio/unit_numbers.h"
 #include "report/calculation_report.h"
 
 namespace torvela {
@@ -51,10 +51,7 @@ bool openLineDataFile(Run& run) {
   values.baseName.assign(values.typedName.view().substr(0, MaxSourceBaseName));
   values.sourceFileName = formFileName(values.baseName, ".LAT");
   values.reportFileName = formFileName(values.baseName, ".SAL");
-  run.io.open(LineDataUnit, values.sourceFileName.view());
-  run.io.open(ReportUnit, values.reportFileName.view());
-  writeBanner(run.io, ReportUnit);
-  readLineDataFile(run.io, run.line);
+  readLineDataSource(run, values.sourceFileName.view(), values.reportFileName.view());
   return true;
 }
 
@@ -75,6 +72,8 @@ void openReportForDialogue(Run& run) {
   }
 }
 
+}  // namespace
+
 void calculate(Run& run) {
   calculateLine(run.line, run.results);
   report::writeResults({run.io, run.report, run.line, run.driver.source, run.results});
@@ -82,7 +81,18 @@ void calculate(Run& run) {
     report::writeDataCards(run.io, run.results, run.selection, run.driver.cardFileName);
 }
 
-}  // namespace
+void readLineDataSource(Run& run, std::string_view sourceFileName, std::string_view reportFileName) {
+  run.driver.source = InputSource::File;
+  run.io.open(LineDataUnit, sourceFileName);
+  run.io.open(ReportUnit, reportFileName);
+  writeBanner(run.io, ReportUnit);
+  readLineDataFile(run.io, run.line);
+}
+
+void finishCycle(Run& run) {
+  if (run.line.dataErrorFlag != DataErrorMark) calculate(run);
+  run.io.close(ReportUnit);
+}
 
 FileName formFileName(const BaseName& baseName, std::string_view extension) {
   std::string name(baseName.trimmed());
@@ -114,8 +124,7 @@ int runDriver(Run& run) {
     }
     run.io.write(ConsoleOut, "(/' ARCHIVO FUENTE = ',A34)", values.sourceFileName);
     run.io.write(ConsoleOut, "(' ARCHIVO SALIDA = ',A34)", values.reportFileName);
-    if (run.line.dataErrorFlag != DataErrorMark) calculate(run);
-    run.io.close(ReportUnit);
+    finishCycle(run);
   }
 }
 

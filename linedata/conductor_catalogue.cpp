@@ -1,7 +1,8 @@
 #include "linedata/conductor_catalogue.h"
-#include "recordio/unit_numbers.h"
 
 #include <array>
+
+#include "recordio/unit_numbers.h"
 
 namespace torvela {
 namespace {

@@ -60,10 +60,10 @@ void skipRecord(rio::Io& io) {
 
 // Each text goes to the report as soon as it has been read, so that a file
 // that ends early loses nothing of what was read.
-void echoCaseTexts(rio::Io& io) {
+void echoCaseTexts(rio::Io& io, LineData& line) {
   writeCaseHeading(io);
-  copyCaseText<80>(io, LineDataUnit, "(A80)");
-  copyCaseText<80>(io, LineDataUnit, "(A80)");
+  line.caseTexts[0] = copyCaseText<80>(io, LineDataUnit, "(A80)");
+  line.caseTexts[1] = copyCaseText<80>(io, LineDataUnit, "(A80)");
   writeCaseRule(io);
 }
 
@@ -156,7 +156,7 @@ void readCase(rio::Io& io, LineData& line) {
 }  // namespace
 
 void readLineDataFile(rio::Io& io, LineData& line) {
-  echoCaseTexts(io);
+  echoCaseTexts(io, line);
   skipRecord(io);
   io.read(LineDataUnit, "(A7)", line.unitSystemName);
   echoUnitSystem(io, line);

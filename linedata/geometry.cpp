@@ -1,11 +1,11 @@
 #include "linedata/geometry.h"
-#include "recordio/unit_numbers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "calc/float_math.h"
+#include "recordio/unit_numbers.h"
 
 namespace torvela {
 
@@ -89,6 +89,7 @@ bool setConductorGeometry(LineData& line, const ConductorRecord& conductor, int 
   line.imageDistances(slot, slot) = stored(2.0L * height);
   line.slotX[slot - 1] = conductor.x;
   line.slotHeight[slot - 1] = height;
+  line.slotConductors[slot - 1] = conductor;
   return line.inductanceDistances(slot, slot) != 0.0f && line.capacitanceDistances(slot, slot) != 0.0f;
 }
 

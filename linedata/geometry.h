@@ -10,21 +10,6 @@
 
 namespace torvela {
 
-// One real conductor as an input path reads it, in the input units.
-struct ConductorRecord {
-  int32_t phaseCode = 0;
-  float resistance = 0.0f;
-  float outerDiameter = 0.0f;
-  float gmr = 0.0f;
-  float x = 0.0f;
-  float y = 0.0f;
-  float sag = 0.0f;
-  int32_t subconductors = 0;
-  float spacing = 0.0f;
-
-  bool operator==(const ConductorRecord&) const = default;
-};
-
 // Values of "the conductor before" for the first conductor of a case: all
 // zero except one sub-conductor.
 ConductorRecord firstPreviousConductor();

@@ -21,12 +21,13 @@ void writeCaseHeading(rio::Io& io);
 void writeCaseRule(rio::Io& io);
 
 // Reads one case text from `unit` and writes it to the report as soon as it
-// has been read, both under `format`.
+// has been read, both under `format`; returns the text.
 template <std::size_t N>
-void copyCaseText(rio::Io& io, int unit, const char* format) {
+rio::FixedText<N> copyCaseText(rio::Io& io, int unit, const char* format) {
   rio::FixedText<N> text;
   io.read(unit, format, text);
   io.write(ReportUnit, format, text);
+  return text;
 }
 
 // "SISTEMA DE UNIDADES:" with the line's units system name.

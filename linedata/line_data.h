@@ -19,6 +19,21 @@ enum class UnitSystem : int32_t { English, Metric };
 inline constexpr int MaxConductors = 8;
 inline constexpr float DataErrorMark = 999.0f;
 
+// One real conductor as an input path reads it, in the input units.
+struct ConductorRecord {
+  int32_t phaseCode = 0;
+  float resistance = 0.0f;
+  float outerDiameter = 0.0f;
+  float gmr = 0.0f;
+  float x = 0.0f;
+  float y = 0.0f;
+  float sag = 0.0f;
+  int32_t subconductors = 0;
+  float spacing = 0.0f;
+
+  bool operator==(const ConductorRecord&) const = default;
+};
+
 // The line being calculated, as the input paths hand it to the calculation.
 // One instance lives for the whole run; nothing clears it between cases.
 struct LineData {
@@ -43,6 +58,11 @@ struct LineData {
   // Per slot: horizontal position and height, kept for the distance step.
   std::array<float, MaxConductors> slotX{};
   std::array<float, MaxConductors> slotHeight{};
+  // What the calculation does not read but a reader of the results may want:
+  // the two case texts of a line data file and, per slot, the conductor as
+  // read after the zero rule, in the input units.
+  std::array<rio::FixedText<80>, 2> caseTexts{};
+  std::array<ConductorRecord, MaxConductors> slotConductors{};
 };
 
 // The unit texts and the input divisor that a units system selects.

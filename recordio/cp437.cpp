@@ -54,7 +54,30 @@ std::size_t decodeSequence(std::string_view text, std::size_t at, char32_t& code
   return codePoint >= 0x80 ? length : 0;
 }
 
+void appendUtf8(std::string& out, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    out.push_back(static_cast<char>(codePoint));
+  } else if (codePoint < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  }
+}
+
 }  // namespace
+
+std::string toUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (const char c : cp437) {
+    const auto byte = static_cast<uint8_t>(c);
+    appendUtf8(out, byte < 0x80 ? char32_t{byte} : UpperHalf[byte - 0x80]);
+  }
+  return out;
+}
 
 // Runs of ASCII, nearly all of any text, are copied as they stand.
 void appendCp437(std::string& out, std::string_view utf8) {

@@ -11,6 +11,9 @@ namespace rio {
 // that is already converted passes unchanged.
 std::string toCp437(std::string_view utf8);
 
+// Converts code page 437 bytes to UTF-8: every byte is one character.
+std::string toUtf8(std::string_view cp437);
+
 // Appends the conversion of `utf8` to `out` (no allocation beyond `out`).
 void appendCp437(std::string& out, std::string_view utf8);
 

@@ -32,9 +32,16 @@ bool readSpecial(std::string_view text, bool negative, float& value) {
   return false;
 }
 
+// What a real number may look like where it is read.
+struct RealSyntax {
+  int impliedDecimals;  // applies when the mantissa has no point
+  bool exponentQ;       // Q is an exponent letter too
+  bool emptyMantissa;   // a mantissa without digits is 0
+};
+
 // Parses the unsigned text of a real number: mantissa with at most one point
-// and an optional exponent. `impliedDecimals` applies when there is no point.
-bool readUnsignedReal(std::string_view text, bool negative, int impliedDecimals, bool allowQ, float& value) {
+// and an optional exponent.
+bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, float& value) {
   std::string number;
   number.reserve(text.size() + 24);
   if (negative) number.push_back('-');
@@ -53,11 +60,14 @@ bool readUnsignedReal(std::string_view text, bool negative, int impliedDecimals,
       break;
     }
   }
-  if (!digits) return false;
+  if (!digits) {
+    if (!syntax.emptyMantissa) return false;
+    number.push_back('0');
+  }
   long exponent = 0;
   if (i < text.size()) {
     const char letter = upper(text[i]);
-    const bool isLetter = letter == 'E' || letter == 'D' || (allowQ && letter == 'Q');
+    const bool isLetter = letter == 'E' || letter == 'D' || (syntax.exponentQ && letter == 'Q');
     if (!isLetter && letter != '+' && letter != '-') return false;
     if (isLetter) ++i;
     bool exponentNegative = false;
@@ -72,21 +82,27 @@ bool readUnsignedReal(std::string_view text, bool negative, int impliedDecimals,
     }
     if (exponentNegative) exponent = -exponent;
   }
-  if (!point) exponent -= impliedDecimals;
+  if (!point) exponent -= syntax.impliedDecimals;
   number += 'e';
   number += std::to_string(exponent);
   value = std::strtof(number.c_str(), nullptr);
   return true;
 }
 
-}  // namespace
-
-bool readRealField(std::string_view field, int decimals, float& value) {
+// A field without its blanks; only blanks are ignored in a numeric field.
+std::string withoutBlanks(std::string_view field) {
   std::string compact;
   compact.reserve(field.size());
   for (const char c : field) {
-    if (c != ' ' && c != '\t') compact.push_back(c);
+    if (c != ' ') compact.push_back(c);
   }
+  return compact;
+}
+
+}  // namespace
+
+bool readRealField(std::string_view field, int decimals, float& value) {
+  const std::string compact = withoutBlanks(field);
   if (compact.empty()) {
     value = 0.0f;
     return true;
@@ -102,14 +118,11 @@ bool readRealField(std::string_view field, int decimals, float& value) {
     return true;
   }
   if (readSpecial(text, negative, value)) return true;
-  return readUnsignedReal(text, negative, decimals, false, value);
+  return readUnsignedReal(text, negative, {decimals, false, true}, value);
 }
 
 bool readIntegerField(std::string_view field, int32_t& value) {
-  std::string compact;
-  for (const char c : field) {
-    if (c != ' ' && c != '\t') compact.push_back(c);
-  }
+  const std::string compact = withoutBlanks(field);
   if (compact.empty()) {
     value = 0;
     return true;
@@ -146,7 +159,7 @@ bool readListReal(std::string_view token, float& value) {
   }
   if (token.empty()) return false;
   if (readSpecial(token, negative, value)) return true;
-  return readUnsignedReal(token, negative, 0, true, value);
+  return readUnsignedReal(token, negative, {0, true, false}, value);
 }
 
 }  // namespace rio

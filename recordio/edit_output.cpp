@@ -1,8 +1,8 @@
 #include "recordio/edit_output.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace rio {
 namespace {
@@ -23,8 +23,8 @@ void appendRightJustified(std::string& out, std::string_view text, int width) {
 }
 
 // Decimal digits of `value` into the end of `buffer`; returns the first used index.
-template <std::size_t N>
-std::size_t digitsOf(Wide value, std::array<char, N>& buffer) {
+template <class Unsigned, std::size_t N>
+std::size_t digitsOf(Unsigned value, std::array<char, N>& buffer) {
   std::size_t at = N;
   do {
     buffer[--at] = static_cast<char>('0' + static_cast<int>(value % 10));
@@ -33,30 +33,145 @@ std::size_t digitsOf(Wide value, std::array<char, N>& buffer) {
   return at;
 }
 
-Wide powerOfTen(int exponent) {
-  Wide result = 1;
-  for (int i = 0; i < exponent; ++i) result *= 10;
-  return result;
+// Digits of `value`, `count` of them with leading zeros, into `to`.
+void fixedDigits(uint64_t value, int count, char* to) {
+  for (int i = count - 1; i >= 0; --i) {
+    to[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
 }
 
-// |value| * 10^decimals rounded to an integer, halfway cases away from zero,
-// computed from the exact binary value. |value| < 1e20, decimals <= 18.
-Wide scaledMagnitude(float value, int decimals) {
-  int exponent = 0;
-  const float fraction = std::frexp(std::fabs(value), &exponent);
-  // |value| = mantissa * 2^(exponent - 24), mantissa an integer below 2^24.
-  const auto mantissa = static_cast<Wide>(std::ldexp(fraction, 24));
-  const int binaryExponent = exponent - 24;
-  const Wide scale = powerOfTen(decimals);
-  if (binaryExponent >= 0) return (mantissa << binaryExponent) * scale;
-  const int shift = -binaryExponent;
-  if (shift > 120) return 0;  // far below any printable decimal
-  const Wide numerator = mantissa * scale;
-  const Wide quotient = numerator >> shift;
-  const Wide remainder = numerator - (quotient << shift);
-  const Wide half = static_cast<Wide>(1) << (shift - 1);
-  return remainder >= half ? quotient + 1 : quotient;
-}
+// 10^0 .. 10^19, all that 64 bits hold.
+constexpr std::array<uint64_t, 20> PowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The magnitude of a finite float rounded to `decimals` decimals, ties away
+// from zero, as decimal text: the integer digits (none when it is below 1)
+// and the decimals, of which those past the stored ones are zeros.
+class RoundedDecimal {
+ public:
+  RoundedDecimal(float value, int decimals) {
+    // |value| = mantissa * 2^binaryExponent, the mantissa an integer below 2^24.
+    const auto bits = std::bit_cast<uint32_t>(value);
+    const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
+    const uint64_t fraction = bits & 0x7FFFFF;
+    const uint64_t mantissa = biasedExponent == 0 ? fraction : fraction | 0x800000;
+    const int binaryExponent = (biasedExponent == 0 ? 1 : biasedExponent) - 127 - 23;
+    if (binaryExponent >= 0) {
+      setInteger(static_cast<Wide>(mantissa) << binaryExponent);
+    } else if (-binaryExponent < 64 && decimals <= MaxShortDecimals) {
+      roundShort(mantissa, -binaryExponent, decimals);
+    } else {
+      roundLong(mantissa, -binaryExponent, decimals);
+    }
+  }
+
+  std::string_view integerDigits() const {
+    return {integer_.data() + integerFrom_, integer_.size() - integerFrom_};
+  }
+  std::string_view storedDecimals() const { return {decimals_.data(), static_cast<std::size_t>(decimalCount_)}; }
+
+ private:
+  // 2^24 * 10^12 is below 2^64: one 64-bit product holds the scaled value.
+  static constexpr int MaxShortDecimals = 12;
+  // The binary fraction of a float has at most 24 + 149 places.
+  static constexpr int MaxFractionBits = 24 + 149;
+
+  void setInteger(uint64_t value) { integerFrom_ = value == 0 ? integer_.size() : digitsOf(value, integer_); }
+  void setInteger(Wide value) {
+    if (value <= UINT64_MAX) {
+      setInteger(static_cast<uint64_t>(value));
+    } else {
+      integerFrom_ = digitsOf(value, integer_);
+    }
+  }
+
+  // mantissa / 2^shift * 10^decimals in 64 bits, with shift < 64.
+  void roundShort(uint64_t mantissa, int shift, int decimals) {
+    const uint64_t unit = PowersOfTen[static_cast<std::size_t>(decimals)];
+    const uint64_t scaled = mantissa * unit;
+    uint64_t rounded = scaled >> shift;
+    const uint64_t remainder = scaled - (rounded << shift);
+    if (remainder >= uint64_t{1} << (shift - 1)) ++rounded;
+    setInteger(rounded / unit);
+    fixedDigits(rounded % unit, decimals, decimals_.data());
+    decimalCount_ = decimals;
+  }
+
+  // Digit by digit from the exact binary fraction: it has `shift` decimal
+  // places, so the digits past them are zeros.
+  void roundLong(uint64_t mantissa, int shift, int decimals) {
+    uint64_t integer = shift < 64 ? mantissa >> shift : 0;
+    BinaryFraction fraction(shift < 64 ? mantissa & ((uint64_t{1} << shift) - 1) : mantissa, shift);
+    decimalCount_ = std::min(decimals, shift);
+    for (int i = 0; i < decimalCount_; ++i) decimals_[static_cast<std::size_t>(i)] = fraction.nextDigit();
+    if (decimals < shift && fraction.atLeastHalf() && carryIntoDecimals()) ++integer;
+    setInteger(integer);
+  }
+
+  // Adds one unit in the last stored decimal; true when it carries out.
+  bool carryIntoDecimals() {
+    for (int i = decimalCount_ - 1; i >= 0; --i) {
+      char& digit = decimals_[static_cast<std::size_t>(i)];
+      if (digit != '9') {
+        ++digit;
+        return false;
+      }
+      digit = '0';
+    }
+    return true;
+  }
+
+  // value / 2^bits with value < 2^bits, in 32-bit limbs, lowest first.
+  class BinaryFraction {
+   public:
+    BinaryFraction(uint64_t value, int bits) : bits_(bits) {
+      limbs_[0] = static_cast<uint32_t>(value);
+      limbs_[1] = static_cast<uint32_t>(value >> 32);
+    }
+    // Multiplies by ten and takes off the integer digit.
+    char nextDigit() {
+      uint64_t carry = 0;
+      for (uint32_t& limb : limbs_) {
+        const uint64_t product = uint64_t{limb} * 10 + carry;
+        limb = static_cast<uint32_t>(product);
+        carry = product >> 32;
+      }
+      const int digit = static_cast<int>(bitsFrom(bits_, 4));
+      clearFrom(bits_);
+      return static_cast<char>('0' + digit);
+    }
+    bool atLeastHalf() const { return bitsFrom(bits_ - 1, 1) != 0; }
+
+   private:
+    uint32_t bitsFrom(int bit, int count) const {
+      uint32_t result = 0;
+      for (int i = count - 1; i >= 0; --i) result = (result << 1) | bitAt(bit + i);
+      return result;
+    }
+    uint32_t bitAt(int bit) const { return (limbs_[static_cast<std::size_t>(bit / 32)] >> (bit % 32)) & 1u; }
+    void clearFrom(int bit) {
+      std::size_t limb = static_cast<std::size_t>(bit / 32);
+      limbs_[limb] &= (uint32_t{1} << (bit % 32)) - 1;
+      for (++limb; limb < limbs_.size(); ++limb) limbs_[limb] = 0;
+    }
+
+    int bits_;
+    std::array<uint32_t, (MaxFractionBits + 4) / 32 + 1> limbs_{};
+  };
+
+  std::array<char, 48> integer_{};
+  std::size_t integerFrom_ = 0;
+  std::array<char, MaxFractionBits> decimals_{};
+  int decimalCount_ = 0;
+};
 
 void editSpecial(std::string& out, float value, int width) {
   if (std::isnan(value)) {
@@ -83,39 +198,30 @@ void editReal(std::string& out, float value, int width, int decimals) {
     editSpecial(out, value, width);
     return;
   }
-  if (std::fabs(value) >= 1e20f) {
-    appendRepeated(out, '*', width);
-    return;
-  }
-  std::array<char, 48> digits{};
-  const std::size_t first = digitsOf(scaledMagnitude(value, decimals), digits);
-  const auto count = static_cast<int>(digits.size() - first);
-  const char* digitText = digits.data() + first;
-  const int integerDigits = count > decimals ? count - decimals : 0;
-
-  std::array<char, 64> text{};
-  int length = 0;
-  if (std::signbit(value)) text[length++] = '-';
-  const int leadingZeroAt = length;
-  std::memcpy(text.data() + length, digitText, static_cast<std::size_t>(integerDigits));
-  length += integerDigits;
-  text[length++] = '.';
-  for (int i = 0; i < decimals - count; ++i) text[length++] = '0';
-  const int fractionFrom = integerDigits;
-  std::memcpy(text.data() + length, digitText + fractionFrom, static_cast<std::size_t>(count - fractionFrom));
-  length += count - fractionFrom;
-
+  const RoundedDecimal rounded(value, decimals);
+  const std::string_view integer = rounded.integerDigits();
+  const std::string_view stored = rounded.storedDecimals();
+  const bool negative = std::signbit(value);
+  // Below 1 a zero stands before the point where there is room for it, and
+  // must stand where no decimal follows the point either.
+  const bool belowOne = integer.empty();
+  bool leadingZero = belowOne && decimals == 0;
+  int64_t length = int64_t{negative} + int64_t{leadingZero} + static_cast<int64_t>(integer.size()) + 1 + decimals;
   if (length > width) {
     appendRepeated(out, '*', width);
     return;
   }
-  if (integerDigits == 0 && length < width) {
-    std::memmove(text.data() + leadingZeroAt + 1, text.data() + leadingZeroAt,
-                 static_cast<std::size_t>(length - leadingZeroAt));
-    text[leadingZeroAt] = '0';
+  if (belowOne && !leadingZero && length < width) {
+    leadingZero = true;
     ++length;
   }
-  appendRightJustified(out, std::string_view(text.data(), static_cast<std::size_t>(length)), width);
+  appendRepeated(out, ' ', width - static_cast<int>(length));
+  if (negative) out.push_back('-');
+  if (leadingZero) out.push_back('0');
+  out.append(integer);
+  out.push_back('.');
+  out.append(stored);
+  appendRepeated(out, '0', decimals - static_cast<int>(stored.size()));
 }
 
 void editText(std::string& out, std::string_view text, int width) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace rio {
@@ -31,7 +30,6 @@ struct FixedText {
     return {bytes.data(), n};
   }
   std::size_t trimmedLength() const { return trimmed().size(); }
-  std::string str() const { return std::string(view()); }
   char* data() { return bytes.data(); }
   const char* data() const { return bytes.data(); }
 

@@ -1,13 +1,14 @@
 #include "recordio/format.h"
 
 #include <cctype>
+#include <optional>
 
 #include "recordio/cp437.h"
 
 namespace rio {
 namespace {
 
-constexpr int MaxNesting = 16;
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 class Parser {
  public:
@@ -15,21 +16,25 @@ class Parser {
 
   FormatProgram run() {
     skipBlanks();
-    if (atEnd() || text_[pos_] != '(') throw FormatError("Missing initial left parenthesis in format");
+    if (atEnd() || text_[pos_] != '(') fail("Missing initial left parenthesis in format");
     ++pos_;
-    openGroups_.push_back(-1);
     parseItems();
     return std::move(program_);
   }
 
  private:
+  struct OpenGroup {
+    int32_t begin;
+    bool repeatedZero;
+  };
+
   bool atEnd() const { return pos_ >= text_.size(); }
   void skipBlanks() {
     while (!atEnd() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
   }
   char peekSignificant() {
     skipBlanks();
-    if (atEnd()) throw FormatError("Unexpected end of format string");
+    if (atEnd()) fail("Unexpected end of format string");
     return text_[pos_];
   }
   bool nextIsDigit() {
@@ -38,18 +43,19 @@ class Parser {
   }
   // A number whose digits may be separated by blanks ("1 0X" is 10X).
   int32_t readNumber() {
-    int64_t value = 0;
+    int32_t value = 0;
     while (nextIsDigit()) {
       value = value * 10 + (text_[pos_] - '0');
-      if (value > 100000000) throw FormatError("Repeat count too large in format");
+      if (value > MaxRepeatCount) fail("Repeat count too large in format");
       ++pos_;
     }
-    return static_cast<int32_t>(value);
+    return value;
   }
   int32_t readPositiveWidth() {
-    if (!nextIsDigit()) throw FormatError("Positive width required in format");
+    if (!nextIsDigit()) fail("Positive width required in format");
+    const std::size_t at = pos_;
     const int32_t width = readNumber();
-    if (width <= 0) throw FormatError("Positive width required in format");
+    if (width <= 0) fail("Positive width required in format", at);
     return width;
   }
 
@@ -57,11 +63,18 @@ class Parser {
     program_.items.push_back(item);
     return static_cast<int32_t>(program_.items.size() - 1);
   }
-  void addLiteral(std::string_view raw) {
-    const auto offset = static_cast<int32_t>(program_.literals.size());
-    program_.literals.append(raw);
-    add({Op::Literal, false, offset, static_cast<int32_t>(raw.size())});
+  void addData(FormatItem item) {
+    add(item);
+    if (!insideZeroRepeat()) lastReachableData_ = static_cast<int32_t>(program_.items.size() - 1);
   }
+  void addLiteral(std::string_view raw) {
+    FormatItem item{Op::Literal};
+    item.offset = static_cast<int32_t>(program_.literals.size());
+    item.length = static_cast<int32_t>(raw.size());
+    program_.literals.append(raw);
+    add(item);
+  }
+  bool insideZeroRepeat() const { return !openGroups_.empty() && openGroups_.back().repeatedZero; }
 
   void parseItems() {
     for (;;) {
@@ -80,21 +93,20 @@ class Parser {
         ++pos_;
         if (closeGroup()) return;
       } else if (c == '(') {
-        ++pos_;
-        openGroup(1, false);
+        openGroup(1);
       } else if (std::isdigit(static_cast<unsigned char>(c))) {
         parseCounted(readNumber());
       } else {
-        parseDescriptor(static_cast<char>(std::toupper(static_cast<unsigned char>(c))), 0);
+        parseDescriptor(upper(c), std::nullopt);
       }
     }
   }
 
   void parseQuoted(char quote) {
-    ++pos_;
+    const std::size_t at = pos_++;
     std::string raw;
     for (;;) {
-      if (atEnd()) throw FormatError("Unterminated character constant in format");
+      if (atEnd()) fail("Unterminated character constant in format", at);
       const char c = text_[pos_++];
       if (c == quote) {
         if (!atEnd() && text_[pos_] == quote) {
@@ -110,92 +122,119 @@ class Parser {
   }
 
   void parseCounted(int32_t count) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(peekSignificant())));
+    const char c = upper(peekSignificant());
     if (c == 'X') {
       ++pos_;
-      add({Op::Skip, false, count, 0});
+      FormatItem skip{Op::Skip};
+      skip.columns = count;
+      add(skip);
     } else if (c == 'H') {
       ++pos_;
-      if (count <= 0 || pos_ + static_cast<std::size_t>(count) > text_.size())
-        throw FormatError("Unexpected end of format string");
+      if (count <= 0 || static_cast<std::size_t>(count) > text_.size() - pos_)
+        fail("Unexpected end of format string", text_.size());
       addLiteral(text_.substr(pos_, static_cast<std::size_t>(count)));
       pos_ += static_cast<std::size_t>(count);
     } else if (c == '(') {
-      ++pos_;
-      openGroup(count, false);
+      openGroup(count);
     } else if (c == 'I' || c == 'F' || c == 'A') {
       parseDescriptor(c, count);
     } else {
-      unexpected(text_[pos_]);
+      unexpected();
     }
   }
 
-  // A data or position descriptor; repeat > 0 wraps a data edit in a group.
-  void parseDescriptor(char letter, int32_t repeat) {
-    ++pos_;
+  // A data or position descriptor at pos_; a repeat count other than 1
+  // wraps a data edit in a group of its own.
+  void parseDescriptor(char letter, std::optional<int32_t> repeat) {
+    const std::size_t at = pos_++;
     FormatItem item{};
     switch (letter) {
       case 'X':
-        add({Op::Skip, false, 1, 0});
+        item = {Op::Skip};
+        item.columns = 1;
+        add(item);
         return;
       case 'T':
-        add({Op::Tab, false, readPositiveWidth(), 0});
+        item = {Op::Tab};
+        item.columns = readPositiveWidth();
+        add(item);
         return;
       case 'I':
-        item = {Op::Integer, false, readPositiveWidth(), 0};
+        item = {Op::Integer};
+        item.width = readPositiveWidth();
         break;
-      case 'F': {
-        const int32_t width = readPositiveWidth();
-        if (peekSignificant() != '.') throw FormatError("Period required in format");
+      case 'F':
+        item = {Op::Real};
+        item.width = readPositiveWidth();
+        if (peekSignificant() != '.') fail("Period required in format");
         ++pos_;
-        if (!nextIsDigit()) throw FormatError("Nonnegative width required in format");
-        const int32_t decimals = readNumber();
-        if (decimals > 18) throw FormatError("Too many decimals in format");
-        item = {Op::Real, false, width, decimals};
+        if (!nextIsDigit()) fail("Nonnegative width required in format");
+        item.decimals = readNumber();
         break;
-      }
       case 'A':
-        item = {Op::Text, false, nextIsDigit() ? readPositiveWidth() : 0, 0};
+        item = {Op::Text};
+        item.width = nextIsDigit() ? readPositiveWidth() : 0;
         break;
       default:
-        unexpected(text_[pos_ - 1]);
+        unexpected(at);
     }
-    if (repeat > 1) {
-      const int32_t begin = add({Op::GroupBegin, true, repeat, 0});
-      add(item);
-      const int32_t end = add({Op::GroupEnd, true, begin, 0});
-      program_.items[static_cast<std::size_t>(begin)].b = end;
-    } else {
-      add(item);
+    if (repeat.value_or(1) == 1) {
+      addData(item);
+      return;
     }
+    const int32_t begin = beginGroup(*repeat);
+    addData(item);
+    endGroup(begin);
+    openGroups_.pop_back();
   }
 
-  void openGroup(int32_t repeat, bool implicit) {
-    if (static_cast<int>(openGroups_.size()) >= MaxNesting) throw FormatError("Too many nested groups in format");
-    openGroups_.push_back(add({Op::GroupBegin, implicit, repeat, 0}));
+  void openGroup(int32_t repeat) {
+    if (static_cast<int>(openGroups_.size()) >= MaxGroupDepth) fail("Too many nested groups in format");
+    ++pos_;
+    beginGroup(repeat);
+  }
+  int32_t beginGroup(int32_t repeat) {
+    FormatItem item{Op::GroupBegin};
+    item.repeat = repeat;
+    const int32_t begin = add(item);
+    openGroups_.push_back({begin, repeat == 0 || insideZeroRepeat()});
+    return begin;
+  }
+  void endGroup(int32_t begin) {
+    FormatItem item{Op::GroupEnd};
+    item.partner = begin;
+    program_.items[static_cast<std::size_t>(begin)].partner = add(item);
   }
 
   // Returns true at the final parenthesis.
   bool closeGroup() {
-    const int32_t begin = openGroups_.back();
-    openGroups_.pop_back();
-    if (begin < 0) {
+    if (openGroups_.empty()) {
       add({Op::End});
+      program_.reversionReachesData = lastReachableData_ >= program_.reversionIndex;
       return true;
     }
-    const int32_t end = add({Op::GroupEnd, false, begin, 0});
-    program_.items[static_cast<std::size_t>(begin)].b = end;
-    if (openGroups_.size() == 1) program_.reversionIndex = begin;
+    const int32_t begin = openGroups_.back().begin;
+    endGroup(begin);
+    openGroups_.pop_back();
+    if (openGroups_.empty()) program_.reversionIndex = begin;
     return false;
   }
 
-  [[noreturn]] void unexpected(char c) {
-    throw FormatError(std::string("Unexpected element '") + c + "' in format");
+  [[noreturn]] void unexpected(std::size_t at) {
+    fail(std::string("Unexpected element '") + text_[at] + "' in format", at);
+  }
+  [[noreturn]] void unexpected() { unexpected(pos_); }
+  [[noreturn]] void fail(const std::string& message) { fail(message, pos_); }
+  [[noreturn]] void fail(const std::string& message, std::size_t at) {
+    std::string_view quoted = text_;
+    while (!quoted.empty() && quoted.back() == ' ') quoted.remove_suffix(1);
+    throw FormatError(message + " (offset " + std::to_string(at) + " of \"" + std::string(quoted) + "\")");
   }
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  std::vector<int32_t> openGroups_;
+  std::vector<OpenGroup> openGroups_;
+  int32_t lastReachableData_ = -1;
   FormatProgram program_;
 };
 
@@ -207,28 +246,34 @@ FormatProgram parseFormat(std::string_view text) {
 }
 
 const FormatProgram& FormatCache::get(std::string_view text) {
-  if (auto found = programs_.find(text); found != programs_.end()) return found->second;
-  return programs_.emplace(std::string(text), parseFormat(text)).first->second;
+  ByAddress& slot = byAddress_[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % AddressSlots];
+  if (slot.entry != nullptr && slot.address == text.data() && slot.entry->text == text) return slot.entry->program;
+  auto found = byContent_.find(text);
+  if (found == byContent_.end()) {
+    auto entry = std::make_unique<Entry>(Entry{std::string(text), parseFormat(text)});
+    const std::string_view key = entry->text;
+    found = byContent_.emplace(key, std::move(entry)).first;
+  }
+  slot = {text.data(), found->second.get()};
+  return found->second->program;
 }
 
 const FormatItem* FormatCursor::peekData(ControlSink& sink) {
-  for (;;) {
+  for (;; ++pc_) {
     const FormatItem& item = program_.items[static_cast<std::size_t>(pc_)];
+    if (item.isData()) return &item;
+    if (++steps_ > MaxControlSteps) throw FormatError("Format control performs too many items without a data edit");
     switch (item.op) {
-      case Op::Integer:
-      case Op::Real:
-      case Op::Text:
-        return &item;
       case Op::End:
         return nullptr;
       case Op::Literal:
         sink.literal(program_.literal(item));
         break;
       case Op::Skip:
-        sink.skip(item.a);
+        sink.skip(item.columns);
         break;
       case Op::Tab:
-        sink.tab(item.a);
+        sink.tab(item.columns);
         break;
       case Op::Slash:
         sink.slash();
@@ -237,12 +282,11 @@ const FormatItem* FormatCursor::peekData(ControlSink& sink) {
         sink.dollar();
         break;
       case Op::GroupBegin:
-        if (item.a <= 0) {
-          pc_ = item.b;  // an empty repeat skips the group
-          break;
+        if (item.repeat == 0) {
+          pc_ = item.partner;  // a group repeated zero times is skipped
+        } else {
+          stack_[static_cast<std::size_t>(depth_++)] = {pc_, item.repeat};
         }
-        if (depth_ >= static_cast<int>(stack_.size())) throw FormatError("Too many nested groups in format");
-        stack_[static_cast<std::size_t>(depth_++)] = {pc_, item.a};
         break;
       case Op::GroupEnd: {
         Frame& frame = stack_[static_cast<std::size_t>(depth_ - 1)];
@@ -253,20 +297,25 @@ const FormatItem* FormatCursor::peekData(ControlSink& sink) {
         }
         break;
       }
+      case Op::Integer:
+      case Op::Real:
+      case Op::Text:
+        break;
     }
-    ++pc_;
   }
 }
 
-void FormatCursor::revert(ControlSink& sink) {
-  bool hasData = false;
-  for (std::size_t i = static_cast<std::size_t>(program_.reversionIndex); i < program_.items.size(); ++i) {
-    hasData = hasData || program_.items[i].isData();
+const FormatItem& FormatCursor::nextData(ControlSink& sink) {
+  const FormatItem* edit = peekData(sink);
+  if (edit == nullptr) {
+    if (!program_.reversionReachesData) throw FormatError("Insufficient data descriptors in format after reversion");
+    sink.slash();
+    depth_ = 0;
+    pc_ = program_.reversionIndex;
+    edit = peekData(sink);
   }
-  if (!hasData) throw FormatError("Insufficient data descriptors in format after reversion");
-  sink.slash();
-  depth_ = 0;
-  pc_ = program_.reversionIndex;
+  consumeData();
+  return *edit;
 }
 
 }  // namespace rio

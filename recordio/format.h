@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,25 +14,40 @@
 
 namespace rio {
 
+// The largest repeat count, of a format (which holds no larger number at
+// all: widths and columns neither) and of a free-form value.
+inline constexpr int32_t MaxRepeatCount = 200000000;
+// How deep groups may nest inside the parentheses of the format itself.
+inline constexpr int MaxGroupDepth = 16;
+// The longest output record; far above anything the program writes.
+inline constexpr int32_t MaxRecordLength = 1 << 16;
+// Control items a statement may perform without reaching a data edit; a
+// format that asks for more loops on control items alone.
+inline constexpr int32_t MaxControlSteps = 1 << 16;
+
 enum class Op : uint8_t {
-  Literal,     // a: offset in the literal pool, b: length
-  Skip,        // nX: a = n
-  Tab,         // Tn: a = n
+  Literal,     // text from the literal pool: offset, length
+  Skip,        // nX: columns
+  Tab,         // Tn: columns is n
   Slash,       // end of record
   Dollar,      // the statement's last record stays open
-  Integer,     // Iw: a = w
-  Real,        // Fw.d: a = w, b = d
-  Text,        // Aw: a = w, 0 for the item's own length
-  GroupBegin,  // a = repeat count, b = index of its GroupEnd
-  GroupEnd,    // a = index of its GroupBegin
+  Integer,     // Iw: width
+  Real,        // Fw.d: width, decimals
+  Text,        // Aw: width, 0 for the item's own length
+  GroupBegin,  // repeat; partner is the index of its GroupEnd
+  GroupEnd,    // partner is the index of its GroupBegin
   End,         // the final parenthesis
 };
 
 struct FormatItem {
   Op op;
-  bool implicitGroup = false;  // a repeated descriptor such as 3F10.3
-  int32_t a = 0;
-  int32_t b = 0;
+  int32_t width = 0;
+  int32_t decimals = 0;
+  int32_t columns = 0;
+  int32_t repeat = 0;
+  int32_t partner = 0;
+  int32_t offset = 0;
+  int32_t length = 0;
 
   bool isData() const { return op == Op::Integer || op == Op::Real || op == Op::Text; }
 };
@@ -41,13 +57,19 @@ struct FormatProgram {
   std::string literals;
   // Where format control resumes when items remain at the final parenthesis.
   int32_t reversionIndex = 0;
+  // Whether a data edit can be reached from the reversion point (a group
+  // repeated zero times reaches none).
+  bool reversionReachesData = false;
 
   std::string_view literal(const FormatItem& item) const {
-    return std::string_view(literals).substr(static_cast<std::size_t>(item.a), static_cast<std::size_t>(item.b));
+    return std::string_view(literals).substr(static_cast<std::size_t>(item.offset),
+                                             static_cast<std::size_t>(item.length));
   }
 };
 
-// A malformed format text; the statement turns it into a run-time error.
+// A malformed format text or a format that cannot serve its statement; the
+// statement turns it into a run-time error. Faults found by the parser
+// quote the format and the offset where they were found.
 class FormatError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -57,7 +79,9 @@ class FormatError : public std::runtime_error {
 // the parenthesis that closes the format is ignored.
 FormatProgram parseFormat(std::string_view text);
 
-// Parsed formats by their text, kept for the whole run.
+// Parsed formats, kept for the whole run. A format is found by the address
+// of its text, confirmed by its content; a new address or changed content
+// (a format built at run time) falls back to a search by content.
 class FormatCache {
  public:
   const FormatProgram& get(std::string_view text);
@@ -67,7 +91,18 @@ class FormatCache {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
-  std::unordered_map<std::string, FormatProgram, Hash, std::equal_to<>> programs_;
+  struct Entry {
+    std::string text;
+    FormatProgram program;
+  };
+  struct ByAddress {
+    const char* address = nullptr;
+    const Entry* entry = nullptr;
+  };
+  static constexpr std::size_t AddressSlots = 256;
+
+  std::unordered_map<std::string_view, std::unique_ptr<Entry>, Hash, std::equal_to<>> byContent_;
+  std::array<ByAddress, AddressSlots> byAddress_{};
 };
 
 // The control items of a format as a statement performs them.
@@ -92,10 +127,14 @@ class FormatCursor {
   // without being consumed; nullptr at the final parenthesis.
   const FormatItem* peekData(ControlSink& sink);
   // Consumes the data edit that peekData returned.
-  void consumeData() { ++pc_; }
-  // At the final parenthesis with items left: ends the record and resumes
-  // at the reversion point. Throws when the format holds no data edit.
-  void revert(ControlSink& sink);
+  void consumeData() {
+    ++pc_;
+    steps_ = 0;
+  }
+  // The next data edit, consumed; at the final parenthesis the record is
+  // ended and control resumes at the reversion point. Throws when no data
+  // edit can be reached from there.
+  const FormatItem& nextData(ControlSink& sink);
 
  private:
   struct Frame {
@@ -104,7 +143,10 @@ class FormatCursor {
   };
   const FormatProgram& program_;
   int32_t pc_ = 0;
-  std::array<Frame, 16> stack_{};
+  int32_t steps_ = 0;
+  // One frame more than the nesting depth: a repeated edit such as 3F10.3
+  // is a group of its own inside the deepest group.
+  std::array<Frame, MaxGroupDepth + 1> stack_{};
   int depth_ = 0;
 };
 

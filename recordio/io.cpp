@@ -7,8 +7,8 @@
 #include "recordio/edit_output.h"
 #include "recordio/format.h"
 #include "recordio/platform.h"
-#include "recordio/units.h"
 #include "recordio/unit_numbers.h"
+#include "recordio/units.h"
 
 namespace rio {
 
@@ -31,12 +31,22 @@ std::string numbered(const char* pattern, int itemNumber) {
   return text;
 }
 
+[[noreturn]] void failWrongType(int itemNumber) {
+  throw IoFailure(numbered("Wrong data type for item %d in formatted transfer", itemNumber));
+}
+
+void checkRecordLength(int64_t length) {
+  if (length > MaxRecordLength)
+    throw IoFailure("Output record longer than " + std::to_string(MaxRecordLength) + " bytes");
+}
+
 // Where a statement writes the fields and the control items of its format.
-// A field is edited into the text that beginField returns, and endField
-// takes it in.
+// A field of `width` bytes is edited into the text that beginField returns,
+// and endField takes it in.
 class OutputSink : public ControlSink {
  public:
-  virtual std::string& beginField() = 0;
+  virtual void field(std::string_view bytes) = 0;
+  virtual std::string& beginField(int width) = 0;
   virtual void endField() = 0;
   bool dollarSeen = false;
   void dollar() override { dollarSeen = true; }
@@ -45,18 +55,41 @@ class OutputSink : public ControlSink {
   ~OutputSink() = default;
 };
 
+// Output to a unit. The column is followed here, as an upper bound of where
+// the next byte of the statement goes, so that moves never overflow and no
+// record grows past MaxRecordLength: a move ends at most one column past it.
 class UnitOutput final : public OutputSink {
  public:
   explicit UnitOutput(Connection& connection) : connection_(connection) {}
-  void literal(std::string_view bytes) override { connection_.writeAtColumn(bytes); }
-  std::string& beginField() override { return connection_.beginField(); }
+  void literal(std::string_view bytes) override { field(bytes); }
+  void field(std::string_view bytes) override {
+    checkRecordLength(column_ + static_cast<int64_t>(bytes.size()));
+    connection_.writeAtColumn(bytes);
+    column_ += static_cast<int64_t>(bytes.size());
+  }
+  std::string& beginField(int width) override {
+    checkRecordLength(column_ + width);
+    column_ += width;
+    return connection_.beginField();
+  }
   void endField() override { connection_.endField(); }
-  void skip(int columns) override { connection_.skipColumns(columns); }
-  void tab(int column) override { connection_.tabToColumn(column); }
-  void slash() override { connection_.endRecord(); }
+  void skip(int columns) override {
+    const int64_t to = std::min<int64_t>(column_ + columns, MaxRecordLength + 1);
+    connection_.skipColumns(static_cast<int>(to - column_));
+    column_ = to;
+  }
+  void tab(int column) override {
+    column_ = std::min<int64_t>(column - 1, MaxRecordLength + 1);
+    connection_.tabToColumn(static_cast<int>(column_ + 1));
+  }
+  void slash() override {
+    connection_.endRecord();
+    column_ = 0;
+  }
 
  private:
   Connection& connection_;
+  int64_t column_ = 0;
 };
 
 // The record of an internal write: at most `limit` characters. A field at
@@ -68,21 +101,22 @@ class InternalOutput final : public OutputSink {
     record_.clear();
   }
   void literal(std::string_view bytes) override { put(bytes); }
-  std::string& beginField() override {
-    if (column_ > limit_) throw IoFailure("End of record");
+  void field(std::string_view bytes) override { put(bytes); }
+  std::string& beginField(int width) override {
+    if (column_ + static_cast<std::size_t>(width) > limit_) throw IoFailure("End of record");
     std::string& text = fieldTextAt(record_, column_, field_);
     inPlace_ = &text == &record_;
     return text;
   }
   void endField() override {
-    if (!inPlace_) {
+    if (inPlace_) {
+      column_ = record_.size();
+    } else {
       put(field_);
-      return;
     }
-    if (record_.size() > limit_) throw IoFailure("End of record");
-    column_ = record_.size();
   }
-  void skip(int columns) override { column_ += static_cast<std::size_t>(columns); }
+  // A move past the end of the variable fails only when something is written there.
+  void skip(int columns) override { column_ = std::min(column_ + static_cast<std::size_t>(columns), limit_ + 1); }
   void tab(int column) override { column_ = static_cast<std::size_t>(column - 1); }
   void slash() override { throw IoFailure("End of record"); }
 
@@ -100,55 +134,67 @@ class InternalOutput final : public OutputSink {
   bool inPlace_ = false;
 };
 
-const FormatItem& nextEdit(FormatCursor& cursor, ControlSink& sink) {
-  const FormatItem* edit = cursor.peekData(sink);
-  if (edit == nullptr) {
-    cursor.revert(sink);
-    edit = cursor.peekData(sink);
-  }
-  cursor.consumeData();
-  return *edit;
-}
+// One output list item at a time: each data edit is edited in place into
+// the text the sink gives for it.
+class OutputList {
+ public:
+  OutputList(const FormatProgram& program, OutputSink& sink) : cursor_(program), sink_(sink) {}
 
-const FormatItem& nextEditOf(Op op, FormatCursor& cursor, ControlSink& sink, int itemNumber) {
-  const FormatItem& edit = nextEdit(cursor, sink);
-  if (edit.op != op) throw IoFailure(numbered("Wrong data type for item %d in formatted transfer", itemNumber));
-  return edit;
-}
-
-void runOutput(const FormatProgram& program, std::span<const OutItem> items, OutputSink& sink) {
-  FormatCursor cursor(program);
-  int itemNumber = 0;
-  const auto editRealField = [&](float value) {
-    const FormatItem& edit = nextEditOf(Op::Real, cursor, sink, itemNumber);
-    editReal(sink.beginField(), value, edit.a, edit.b);
-    sink.endField();
-  };
-  for (const OutItem& item : items) {
-    ++itemNumber;
+  void put(const OutItem& item, int itemNumber) {
     switch (item.kind) {
       case OutItem::Kind::Integer: {
-        const int width = nextEditOf(Op::Integer, cursor, sink, itemNumber).a;
-        editInteger(sink.beginField(), item.integer, width);
-        sink.endField();
-        break;
+        const int width = next(Op::Integer, itemNumber).width;
+        editInteger(sink_.beginField(width), item.integer, width);
+        sink_.endField();
+        return;
       }
       case OutItem::Kind::Real:
-        editRealField(item.real);
-        break;
+        putReal(item.real, itemNumber);
+        return;
       case OutItem::Kind::ComplexValue:
-        editRealField(item.complex.re);
-        editRealField(item.complex.im);
-        break;
-      case OutItem::Kind::Text: {
-        const int width = nextEditOf(Op::Text, cursor, sink, itemNumber).a;
-        editText(sink.beginField(), item.text, width);
-        sink.endField();
-        break;
-      }
+        putReal(item.complex.re, itemNumber);
+        putReal(item.complex.im, itemNumber);
+        return;
+      case OutItem::Kind::Text:
+        putText(item.text, next(Op::Text, itemNumber).width);
+        return;
     }
   }
-  cursor.peekData(sink);
+  // Performs the control items up to the next data edit or the end.
+  void finish() { cursor_.peekData(sink_); }
+
+ private:
+  // The next data edit, which must be of kind `op`.
+  const FormatItem& next(Op op, int itemNumber) {
+    const FormatItem& edit = cursor_.nextData(sink_);
+    if (edit.op != op) failWrongType(itemNumber);
+    checkRecordLength(edit.width);
+    return edit;
+  }
+  // A text that fills its field or is cut to it goes to the sink as it is.
+  void putText(std::string_view text, int width) {
+    if (width <= 0 || static_cast<std::size_t>(width) <= text.size()) {
+      sink_.field(text.substr(0, width <= 0 ? text.size() : static_cast<std::size_t>(width)));
+      return;
+    }
+    editText(sink_.beginField(width), text, width);
+    sink_.endField();
+  }
+  void putReal(float value, int itemNumber) {
+    const FormatItem& edit = next(Op::Real, itemNumber);
+    editReal(sink_.beginField(edit.width), value, edit.width, edit.decimals);
+    sink_.endField();
+  }
+
+  FormatCursor cursor_;
+  OutputSink& sink_;
+};
+
+void runOutput(const FormatProgram& program, std::span<const OutItem> items, OutputSink& sink) {
+  OutputList list(program, sink);
+  int itemNumber = 0;
+  for (const OutItem& item : items) list.put(item, ++itemNumber);
+  list.finish();
 }
 
 // Formatted input: position items move within the record, "/" reads the next.
@@ -156,7 +202,11 @@ class UnitInput final : public ControlSink {
  public:
   explicit UnitInput(Connection& connection) : connection_(connection) {}
   void literal(std::string_view) override { throw FormatError("Character constant in input format"); }
-  void skip(int columns) override { connection_.position() += static_cast<std::size_t>(columns); }
+  // Every position past the end of the record reads as an empty field.
+  void skip(int columns) override {
+    std::size_t& position = connection_.position();
+    position = std::min(position + static_cast<std::size_t>(columns), connection_.record().size());
+  }
   void tab(int column) override { connection_.position() = static_cast<std::size_t>(column - 1); }
   void slash() override {
     if (!connection_.nextRecord()) throw IoFailure("End of file");
@@ -192,19 +242,19 @@ void storeText(InItem& var, std::string_view field) {
 void readFormattedItem(Connection& connection, const FormatItem& edit, InItem& var, int itemNumber) {
   switch (var.kind) {
     case InItem::Kind::Text: {
-      if (edit.op != Op::Text) throw IoFailure(numbered("Wrong data type for item %d in formatted transfer", itemNumber));
-      const int width = edit.a > 0 ? edit.a : static_cast<int>(var.textLength);
+      if (edit.op != Op::Text) failWrongType(itemNumber);
+      const int width = edit.width > 0 ? edit.width : static_cast<int>(var.textLength);
       storeText(var, takeField(connection, width, false));
       break;
     }
     case InItem::Kind::Real:
-      if (edit.op != Op::Real) throw IoFailure(numbered("Wrong data type for item %d in formatted transfer", itemNumber));
-      if (!readRealField(takeField(connection, edit.a, true), edit.b, *var.real))
+      if (edit.op != Op::Real) failWrongType(itemNumber);
+      if (!readRealField(takeField(connection, edit.width, true), edit.decimals, *var.real))
         throw IoFailure("Bad value during floating point read");
       break;
     case InItem::Kind::Integer:
-      if (edit.op != Op::Integer) throw IoFailure(numbered("Wrong data type for item %d in formatted transfer", itemNumber));
-      if (!readIntegerField(takeField(connection, edit.a, true), *var.integer))
+      if (edit.op != Op::Integer) failWrongType(itemNumber);
+      if (!readIntegerField(takeField(connection, edit.width, true), *var.integer))
         throw IoFailure("Bad value during integer read");
       break;
   }
@@ -264,7 +314,7 @@ class ListReader {
       const int32_t count = repeatCount(value.substr(0, star), itemNumber);
       value.remove_prefix(star + 1);
       repeatedNull_ = value.empty();
-      repeated_.assign(value);
+      repeated_ = value;
       repeatLeft_ = count - 1;
       if (!repeatedNull_) store(var, repeated_, itemNumber);
     } else {
@@ -291,7 +341,7 @@ class ListReader {
     for (const char c : text) {
       if (c < '0' || c > '9') throw IoFailure(numbered("Bad repeat count in item %d of list input", itemNumber));
       count = count * 10 + (c - '0');
-      if (count > 200000000) throw IoFailure(numbered("Repeat count overflow in item %d of list input", itemNumber));
+      if (count > MaxRepeatCount) throw IoFailure(numbered("Repeat count overflow in item %d of list input", itemNumber));
     }
     if (count == 0) throw IoFailure(numbered("Zero repeat count in item %d of list input", itemNumber));
     return static_cast<int32_t>(count);
@@ -323,7 +373,7 @@ class ListReader {
   int32_t repeatLeft_ = 0;
   bool repeatedNull_ = false;
   bool terminated_ = false;
-  std::string repeated_;
+  std::string_view repeated_;  // in the current record, which the repeats do not leave
 };
 
 std::string connectionName(UnitTable& units, int unit) {
@@ -332,7 +382,7 @@ std::string connectionName(UnitTable& units, int unit) {
 }
 
 template <class Body>
-void guarded(UnitTable& units, int unit, const std::source_location& where, Body&& body,
+void guarded(UnitTable& units, int unit, const SourceLocation& where, Body&& body,
              std::string_view fallbackName = {}) {
   try {
     body();
@@ -367,7 +417,7 @@ std::string withCause(std::string locationLine, std::string_view cause) {
 
 }  // namespace
 
-RuntimeError::RuntimeError(std::source_location where, int unit, std::string fileName, std::string cause)
+RuntimeError::RuntimeError(SourceLocation where, int unit, std::string fileName, std::string cause)
     : std::runtime_error(cause), where_(where), unit_(unit), fileName_(std::move(fileName)), cause_(std::move(cause)) {}
 
 std::string RuntimeError::reportText() const {
@@ -401,7 +451,7 @@ void Io::close(At unit) {
   guarded(state_->units, unit.unit, unit.where, [&] { state_->units.close(unit.unit); });
 }
 
-void Io::closeAll(std::source_location where) {
+void Io::closeAll(SourceLocation where) {
   guarded(state_->units, ConsoleOut, where, [&] { state_->units.closeAll(); });
 }
 
@@ -415,6 +465,11 @@ void Io::endWithReport(std::string_view report) noexcept {
 }
 
 bool Io::isConnected(int unit) const { return state_->units.find(unit) != nullptr; }
+
+std::size_t Io::recordNumber(int unit) const {
+  const Connection* connection = state_->units.find(unit);
+  return connection != nullptr ? connection->recordNumber() : 0;
+}
 
 void Io::writeItems(At unit, std::string_view format, std::span<const OutItem> items) {
   guarded(state_->units, unit.unit, unit.where, [&] {
@@ -462,7 +517,7 @@ void Io::readItems(At unit, std::string_view format, std::span<InItem> vars) {
     FormatCursor cursor(program);
     int itemNumber = 0;
     for (InItem& var : vars) {
-      readFormattedItem(connection, nextEdit(cursor, sink), var, ++itemNumber);
+      readFormattedItem(connection, cursor.nextData(sink), var, ++itemNumber);
     }
   });
 }

@@ -16,7 +16,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <version>
+#if defined(__cpp_lib_source_location)
 #include <source_location>
+#endif
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -25,6 +28,27 @@
 #include "recordio/fixed_text.h"
 
 namespace rio {
+
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// The file and line of a call site where the library has no
+// std::source_location (clang with an older libstdc++).
+class SourceLocation {
+ public:
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return SourceLocation(file, line);
+  }
+  constexpr SourceLocation() = default;
+  constexpr const char* file_name() const { return file_; }
+  constexpr uint_least32_t line() const { return static_cast<uint_least32_t>(line_); }
+
+ private:
+  constexpr SourceLocation(const char* file, int line) : file_(file), line_(line) {}
+  const char* file_ = "";
+  int line_ = 0;
+};
+#endif
 
 struct Complex {
   float re = 0.0f;
@@ -35,8 +59,8 @@ struct Complex {
 // written: the unit argument converts to it implicitly.
 struct At {
   int unit;
-  std::source_location where;
-  At(int unitNumber, std::source_location location = std::source_location::current())  // NOLINT
+  SourceLocation where;
+  At(int unitNumber, SourceLocation location = SourceLocation::current())  // NOLINT
       : unit(unitNumber), where(location) {}
 };
 
@@ -77,9 +101,9 @@ struct InItem {
 // Target of an internal write: a fixed-length text that becomes the record.
 struct InternalTarget {
   std::span<char> record;
-  std::source_location where;
+  SourceLocation where;
   template <std::size_t N>
-  InternalTarget(FixedText<N>& text, std::source_location location = std::source_location::current())  // NOLINT
+  InternalTarget(FixedText<N>& text, SourceLocation location = SourceLocation::current())  // NOLINT
       : record(text.bytes.data(), N), where(location) {}
 };
 
@@ -87,8 +111,8 @@ struct InternalTarget {
 // then closes every unit and ends with status 2.
 class RuntimeError : public std::runtime_error {
  public:
-  RuntimeError(std::source_location where, int unit, std::string fileName, std::string cause);
-  const std::source_location& where() const { return where_; }
+  RuntimeError(SourceLocation where, int unit, std::string fileName, std::string cause);
+  const SourceLocation& where() const { return where_; }
   int unit() const { return unit_; }
   const std::string& fileName() const { return fileName_; }
   const std::string& cause() const { return cause_; }
@@ -96,7 +120,7 @@ class RuntimeError : public std::runtime_error {
   std::string reportText() const;
 
  private:
-  std::source_location where_;
+  SourceLocation where_;
   int unit_;
   std::string fileName_;
   std::string cause_;
@@ -126,7 +150,7 @@ class Io {
   void open(At unit, std::string_view name);
   void close(At unit);
   // Writes out and closes every connected unit (the console is flushed).
-  void closeAll(std::source_location where = std::source_location::current());
+  void closeAll(SourceLocation where = SourceLocation::current());
   // Ends a run that failed: closes every unit (a failure there goes
   // unreported, the first one is), then writes the report to standard error.
   void endWithReport(std::string_view report) noexcept;
@@ -164,6 +188,9 @@ class Io {
   void readFreeItems(At unit, std::span<InItem> vars);
 
   bool isConnected(int unit) const;
+  // The number of the record that the last input statement on a unit read
+  // or found missing, counted from 1; 0 when nothing was read on it.
+  std::size_t recordNumber(int unit) const;
 
  private:
   std::unique_ptr<IoState> state_;

@@ -1,7 +1,8 @@
 #include "recordio/units.h"
-#include "recordio/unit_numbers.h"
 
 #include <cerrno>
+
+#include "recordio/unit_numbers.h"
 
 namespace rio {
 namespace {
@@ -63,6 +64,7 @@ void Connection::clearRecords() {
   inputEnded_ = false;
   inRecord_.clear();
   inPosition_ = 0;
+  recordNumber_ = 0;
 }
 
 // Where the current column falls in the buffer: the record not yet handed
@@ -276,6 +278,7 @@ bool Connection::nextRecord() {
     cutOldRest();
     outputDone_ = false;
   }
+  ++recordNumber_;
   std::size_t scan = inStart_;
   for (;;) {
     for (; scan < inEnd_; ++scan) {

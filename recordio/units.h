@@ -88,6 +88,9 @@ class Connection {
   // --- input record ---
   // Reads the next record; false at the end of the input.
   bool nextRecord();
+  // The number of the record last asked for, counted from 1: after the end of
+  // the input, the record that was missing.
+  std::size_t recordNumber() const { return recordNumber_; }
   std::string_view record() const { return inRecord_; }
   std::size_t& position() { return inPosition_; }
 
@@ -145,6 +148,7 @@ class Connection {
   bool inputEnded_ = false;
   std::string inRecord_;
   std::size_t inPosition_ = 0;
+  std::size_t recordNumber_ = 0;
 };
 
 class UnitTable {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "recordio/unit_numbers.h"
 #include "linedata/conductor_catalogue.h"
+#include "recordio/unit_numbers.h"
 #include "report/matrix_printer.h"
 
 namespace torvela::report {

@@ -3,12 +3,13 @@
 // they stand; the 3 x 3 formats are fixed texts used as they are.
 
 #include "report/matrix_printer.h"
-#include "recordio/unit_numbers.h"
 
 #include <cmath>
 #include <span>
 #include <string_view>
 #include <utility>
+
+#include "recordio/unit_numbers.h"
 
 namespace torvela::report {
 namespace {

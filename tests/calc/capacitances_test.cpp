@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include "recordio/unit_numbers.h"
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -11,6 +11,7 @@
 
 #include "calc/capacitances.h"
 #include "linedata/scripted_console.h"
+#include "recordio/unit_numbers.h"
 #include "report/calculation_report.h"
 #include "report/matrix_printer.h"
 
@@ -130,7 +131,7 @@ Reference referenceFor(const LineData& line, double potentialFactor) {
                          line.transpositionFactors[2] * phases[tau[i]][tau[j]]) *
                         line.lineLength / 1000.0;
 
-  const Dc a = std::polar(1.0, 2.0 * M_PI / 3.0);
+  const Dc a = std::polar(1.0, 2.0 * std::numbers::pi / 3.0);
   const Dc operatorPowers[3][3] = {{1.0, 1.0, 1.0}, {1.0, a * a, a}, {1.0, a, a * a}};
   for (int s = 0; s < 3; ++s) {
     Dc sum = 0.0;

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
-#include "recordio/unit_numbers.h"
 
 #include <cmath>
 #include <complex>
-#include <ostream>
 #include <cstdio>
+#include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "calc/line_constants.h"
 #include "linedata/scripted_console.h"
+#include "recordio/unit_numbers.h"
 #include "report/calculation_report.h"
 
 namespace torvela {
@@ -90,7 +91,7 @@ Printed generalizedConstant(const std::string& report, char name) {
 void expectConstant(const PolarComplex& constant, Dc expected, const char* name) {
   const double tolerance = 2e-5 + 2e-5 * std::abs(expected);
   EXPECT_NEAR(constant.modulus, std::abs(expected), tolerance) << name;
-  EXPECT_NEAR(constant.degrees, std::arg(expected) * 180.0 / M_PI, 2e-4) << name;
+  EXPECT_NEAR(constant.degrees, std::arg(expected) * 180.0 / std::numbers::pi, 2e-4) << name;
   EXPECT_NEAR(constant.value.re, expected.real(), tolerance) << name;
   EXPECT_NEAR(constant.value.im, expected.imag(), tolerance) << name;
 }

@@ -1,5 +1,3 @@
-#include "driver/driver.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "driver/driver.h"
 #include "linedata/scripted_console.h"
 #include "recordio/console_capture.h"
 #include "recordio/unit_numbers.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include "recordio/unit_numbers.h"
 
 #include <string>
 
 #include "linedata/input_paths.h"
 #include "linedata/scripted_console.h"
+#include "recordio/unit_numbers.h"
 
 namespace torvela {
 namespace {

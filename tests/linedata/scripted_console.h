@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "recordio/console_capture.h"
+#include "support/temporary_folder.h"
 
 namespace torvela::testing {
 
@@ -21,11 +22,7 @@ namespace torvela::testing {
 class WorkingFolder {
  public:
   WorkingFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "torvela-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::system_error(errno, std::generic_category(), "cannot make a working folder from " + pattern);
-    }
-    path_ = pattern;
+    path_ = makeTemporaryFolder("torvela-test-");
     std::filesystem::current_path(path_);
   }
   ~WorkingFolder() {

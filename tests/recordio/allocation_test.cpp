@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "recordio/io.h"
 #include "tests/recordio/console_capture.h"
+#include "tests/support/temporary_folder.h"
 
 // The replaced operators pair malloc with free, which the compiler cannot see
 // through once it inlines them.
@@ -51,8 +51,10 @@ TEST(SteadyState, OutputStatementsAllocateNothing) {
 }
 
 TEST(SteadyState, ReopeningAReportAllocatesNothing) {
-  std::string folder = (std::filesystem::temp_directory_path() / "torvela_alloc_XXXXXX").string();
-  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows open builds the wide-character name of the file anew";
+#endif
+  const std::string folder = torvela::testing::makeTemporaryFolder("torvela_alloc_").string();
   const std::string name = folder + "/A_REPORT_NAME_LONGER_THAN_A_SHORT_STRING.SAL";
   rio::testing::ConsoleCapture console;
   rio::Io& io = console.io();

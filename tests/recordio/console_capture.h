@@ -38,12 +38,13 @@ class TempFile {
   std::string content() const {
     std::string text;
     char buffer[4096];
-    ssize_t got = 0;
-    off_t at = 0;
-    while ((got = ::pread(fd_, buffer, sizeof buffer, at)) > 0) {
+    // Read from the start and go back where the engine left the file.
+    const auto position = ::lseek(fd_, 0, SEEK_CUR);
+    if (position < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) throw std::runtime_error("cannot read " + path_);
+    for (auto got = ::read(fd_, buffer, sizeof buffer); got > 0; got = ::read(fd_, buffer, sizeof buffer)) {
       text.append(buffer, static_cast<std::size_t>(got));
-      at += got;
     }
+    ::lseek(fd_, position, SEEK_SET);
     return text;
   }
 

@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"(F7.4)", {99.99999f}, "*******\r\n"},
         OutputCase{"(F11.4)", {123456.78f}, "123456.7813\r\n"},  // exact binary digits
         OutputCase{"(F12.3)", {1e20f}, "************\r\n"},
+        OutputCase{"(F25.1)", {1e20f}, "  100000002004087734272.0\r\n"},  // the whole float range
         OutputCase{"(F8.3,F3.1,F9.3,F4.1,F8.3,F3.1)", {NaN, NaN, -Inf, -Inf, Inf, Inf},
                    "     NaNNaN-Infinity-InfInfinityInf\r\n"},
         OutputCase{"(F3.1,F2.1)", {-Inf, NaN}, "*****\r\n"},
@@ -77,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"(78('-'))", {}, std::string(78, '-') + "\r\n"},
         OutputCase{"(11X,'(', 24X,' )')", {}, std::string(11, ' ') + "(" + std::string(24, ' ') + " )\r\n"},
         OutputCase{"('A',5X)", {}, "A\r\n"},                              // a trailing move writes nothing
+        OutputCase{"(22(100000000X))", {}, "\r\n"},                       // moves past 2^31 that write nothing
+        OutputCase{"(100000X,T3,'a')", {}, "  a\r\n"},                    // and a move back into the record
         OutputCase{"(T16,I2,T23,A7,T37,I4)", {int32_t{12}, "NOMBRE", int32_t{7}},
                    std::string(15, ' ') + "12" + std::string(5, ' ') + " NOMBRE" + std::string(7, ' ') + "   7\r\n"},
         OutputCase{"( //'A,' ' B')", {}, "\r\n\r\nA, B\r\n"},              // two literals, one blank between
@@ -126,6 +129,16 @@ TEST(Formatter, InternalWriteBuildsARowFormat) {
   EXPECT_EQ(console.shown(), std::string(11, ' ') + "(" + std::string(24, ' ') + " )\r\n");
 }
 
+TEST(Formatter, FormatBuiltAgainInTheSameVariableIsParsedAgain) {
+  ConsoleCapture console;
+  rio::FixedText<50> rowFormat;
+  for (const int32_t width : {3, 5, 3}) {
+    console.io().writeInternal(rowFormat, "(2H(I,I1,1H))", width);
+    console.io().write(6, rowFormat.view(), int32_t{7});
+  }
+  EXPECT_EQ(console.shown(), "  7\r\n    7\r\n  7\r\n");
+}
+
 TEST(Formatter, InternalWriteLongerThanItsFieldIsEndOfRecord) {
   ConsoleCapture console;
   rio::FixedText<4> field;
@@ -158,12 +171,34 @@ TEST_P(MalformedFormat, IsARunTimeErrorNamingTheFault) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, MalformedFormat,
-                         ::testing::Values(FormatErrorCase{"F5.1)", "Missing initial left parenthesis in format"},
-                                           FormatErrorCase{"(F5.1,Q)", "Unexpected element 'Q' in format"},
-                                           FormatErrorCase{"(F0.1)", "Positive width required in format"},
-                                           FormatErrorCase{"('abc)", "Unterminated character constant in format"},
-                                           FormatErrorCase{"(F5.1", "Unexpected end of format string"},
-                                           FormatErrorCase{"(I5)", "Wrong data type for item 1 in formatted transfer"}));
+INSTANTIATE_TEST_SUITE_P(
+    Causes, MalformedFormat,
+    ::testing::Values(
+        FormatErrorCase{"F5.1)", "Missing initial left parenthesis in format (offset 0 of \"F5.1)\")"},
+        FormatErrorCase{"(F5.1,Q)", "Unexpected element 'Q' in format (offset 6 of \"(F5.1,Q)\")"},
+        FormatErrorCase{"(F0.1)", "Positive width required in format (offset 2 of \"(F0.1)\")"},
+        FormatErrorCase{"(F5.1,'abc)   ", "Unterminated character constant in format (offset 6 of \"(F5.1,'abc)\")"},
+        FormatErrorCase{"(F5.1", "Unexpected end of format string (offset 5 of \"(F5.1\")"},
+        FormatErrorCase{"(F5)", "Period required in format (offset 3 of \"(F5)\")"},
+        FormatErrorCase{"(F5.1,3HAB)", "Unexpected end of format string (offset 11 of \"(F5.1,3HAB)\")"},
+        FormatErrorCase{"(F5.1,300000000X)", "Repeat count too large in format (offset 14 of \"(F5.1,300000000X)\")"},
+        FormatErrorCase{"(I5)", "Wrong data type for item 1 in formatted transfer"},
+        FormatErrorCase{"(0(F5.1))", "Insufficient data descriptors in format after reversion"},
+        FormatErrorCase{"(22(100000000X),'a')", "Output record longer than 65536 bytes"},
+        FormatErrorCase{"(100(1000X),F5.1)", "Output record longer than 65536 bytes"},
+        FormatErrorCase{"(T70000,5X,F5.1)", "Output record longer than 65536 bytes"},
+        FormatErrorCase{"(1000(1000(1000X)),F5.1)", "Format control performs too many items without a data edit"},
+        FormatErrorCase{"(F2000000.1)", "Output record longer than 65536 bytes"}));
+
+TEST(Formatter, StatementThatFailsHalfwayLeavesItsRecordUnended) {
+  ConsoleCapture console;
+  try {
+    console.io().write(6, "(I5,' x ',I5,' y')", int32_t{1}, 2.0f);
+    FAIL() << "no error";
+  } catch (const rio::RuntimeError& error) {
+    EXPECT_EQ(error.cause(), "Wrong data type for item 2 in formatted transfer");
+  }
+  EXPECT_EQ(console.shown(), "    1 x ");
+}
 
 }  // namespace

@@ -45,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RealsCase{"1.5E2   1.5D2   1.5+2", "(3F8.3)", {150.0f, 150.0f, 150.0f}},
                       RealsCase{"1.5,2.5", "(7F8.3)", {1.5f, 2.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
                       RealsCase{"1.,2.,3.", "(3F8.3)", {1.0f, 2.0f, 3.0f}},
+                      // a sign, a point or an exponent without mantissa digits is 0
+                      RealsCase{"+.      .       +  +50  -", "(4F8.3)", {0.0f, 0.0f, 0.0f, -0.0f}},
+                      RealsCase{"12.5", "(0(F8.3),F4.1)", {12.5f}},
+                      RealsCase{" 12.5", "(22(100000000X),F5.1)", {0.0f}},  // a field past the record is empty
                       RealsCase{" 1   0.157  19.000   7.676  -4.500  15.000   1.000 2", "(F2.0,6F8.3,F2.0,F8.3)",
                                 {1.0f, 0.157f, 19.0f, 7.676f, -4.5f, 15.0f, 1.0f, 2.0f, 0.0f}},
                       RealsCase{" 1   0.157  19.000   7", "(F2.0,6F8.3,F2.0,F8.3)",   // short record: the rest is 0
@@ -163,21 +167,46 @@ INSTANTIATE_TEST_SUITE_P(
                       CauseCase{"", true, "End of file"},
                       CauseCase{"\n  \n", false, "End of file"}));
 
-TEST(FormattedInput, MalformedRealAndEndOfFile) {
-  ConsoleCapture console("1.2.3\n");
+struct FieldCauseCase {
+  std::string record;
+  const char* format;
+  const char* cause;
+};
+
+void PrintTo(const FieldCauseCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.record); }
+
+class BadField : public ::testing::TestWithParam<FieldCauseCase> {};
+
+TEST_P(BadField, EndsWithItsCause) {
+  const FieldCauseCase& c = GetParam();
+  ConsoleCapture console(c.record);
+  float value = 0;
+  try {
+    console.io().read(5, c.format, value);
+    FAIL() << "no error for " << c.record;
+  } catch (const rio::RuntimeError& error) {
+    EXPECT_EQ(error.cause(), c.cause) << c.record;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, BadField,
+    ::testing::Values(FieldCauseCase{"1.2.3\n", "(F8.3)", "Bad value during floating point read"},
+                      FieldCauseCase{"  1\t2\n", "(F8.3)", "Bad value during floating point read"},  // a tab is no blank
+                      FieldCauseCase{"\t\n", "(F8.3)", "Bad value during floating point read"},
+                      FieldCauseCase{"1x\n", "(F8.3)", "Bad value during floating point read"},
+                      FieldCauseCase{"+-\n", "(F8.3)", "Bad value during floating point read"},
+                      FieldCauseCase{"1.5E\n", "(F8.3)", "Bad value during floating point read"},
+                      FieldCauseCase{"12.5\n", "(0(F8.3))", "Insufficient data descriptors in format after reversion"},
+                      FieldCauseCase{"", "(F8.3)", "End of file"},
+                      FieldCauseCase{"1\n", "(/,F8.3)", "End of file"}));
+
+TEST(FormattedInput, LastRecordThenEndOfFile) {
+  ConsoleCapture console("1.5");
   float v = 0;
-  try {
-    console.io().read(5, "(F8.3)", v);
-    FAIL();
-  } catch (const rio::RuntimeError& error) {
-    EXPECT_EQ(error.cause(), "Bad value during floating point read");
-  }
-  try {
-    console.io().read(5, "(F8.3)", v);
-    FAIL();
-  } catch (const rio::RuntimeError& error) {
-    EXPECT_EQ(error.cause(), "End of file");
-  }
+  console.io().read(5, "(F8.3)", v);
+  EXPECT_FLOAT_EQ(v, 1.5f);
+  EXPECT_THROW(console.io().read(5, "(F8.3)", v), rio::RuntimeError);
 }
 
 TEST(ListInput, ItemNumberCountsFromOne) {

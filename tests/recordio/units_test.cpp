@@ -368,12 +368,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The run-time error report ---
 
+// This file's name as the compiler gives it to the statements' places (a
+// build may map the source folder to another prefix).
+const std::string here = __FILE__;
+
 TEST(RuntimeErrorReport, LocationLineGivesPlaceUnitAndFileThenTheCause) {
   ConsoleCapture console;
   rio::FixedText<1> answer;
   const int line = __LINE__ + 1;
   const rio::RuntimeError error = failureOf([&] { console.io().read(5, "(A1)", answer); });
-  EXPECT_EQ(error.reportText(), "TORVELA: error de ejecucion en tests/recordio/units_test.cpp, linea " +
+  EXPECT_EQ(error.reportText(), "TORVELA: error de ejecucion en " + here + ", linea " +
                                     std::to_string(line) + " (unidad 5, archivo 'stdin')\r\nCausa: End of file\r\n");
 }
 
@@ -382,7 +386,7 @@ TEST(RuntimeErrorReport, InternalWriteIsNamedAsSuch) {
   rio::FixedText<3> field;
   const int line = __LINE__ + 1;
   const rio::RuntimeError error = failureOf([&] { console.io().writeInternal(field, "(I5)", int32_t{12345}); });
-  EXPECT_EQ(error.reportText(), "TORVELA: error de ejecucion en tests/recordio/units_test.cpp, linea " +
+  EXPECT_EQ(error.reportText(), "TORVELA: error de ejecucion en " + here + ", linea " +
                                     std::to_string(line) + " (variable interna)\r\nCausa: End of record\r\n");
 }
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include "recordio/unit_numbers.h"
 
 #include <string>
 #include <vector>
 
 #include "calc/data_cards.h"
 #include "linedata/scripted_console.h"
+#include "recordio/unit_numbers.h"
 #include "report/calculation_report.h"
 #include "report/report_capture.h"
 

@@ -1,0 +1,62 @@
+#pragma once
+
+// One line data file through the reader, the calculation and the outputs.
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "companion/command_line.h"
+#include "driver/run.h"
+
+namespace torvela::datos {
+
+struct LineOutcome {
+  bool calculated = false;
+  // Why the file failed: the cause, with the record where the reader stopped.
+  std::string failure;
+  // Messages of the input checks that let the calculation go on.
+  std::vector<std::string> warnings;
+};
+
+// The console of the reader and the calculation: their check messages are
+// collected in a temporary file and handed out per line file.
+class ConsoleCapture {
+ public:
+  ConsoleCapture();
+  ~ConsoleCapture();
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+  int fd() const { return fd_; }
+  // The non-empty lines written since the last call, without their leading
+  // blank and line ends, converted to UTF-8; the capture is emptied.
+  std::vector<std::string> takeLines();
+
+ private:
+  int fd_ = -1;
+};
+
+class LineJob {
+ public:
+  explicit LineJob(const CommandLine& commandLine);
+  // Reads, calculates and writes the outputs of one file; every failure of
+  // the file is caught and returned, and every unit is closed after it.
+  LineOutcome process(const std::filesystem::path& lineFile);
+
+ private:
+  LineOutcome calculateAndWrite(const std::filesystem::path& lineFile, const std::filesystem::path& outputStem);
+  // The JSON and the drawing; without a record, the JSON has no results.
+  void writeOutputs(const std::filesystem::path& lineFile, const std::filesystem::path& outputStem,
+                    const std::vector<std::string>& checkMessages, const CalculationRecord* record);
+
+  Outputs outputs_;
+  std::filesystem::path outputFolder_;
+  ConsoleCapture console_;
+  std::unique_ptr<Run> run_;
+  // Output stems already written in this call, to refuse a second file of the same name.
+  std::set<std::filesystem::path> stemsUsed_;
+};
+
+}  // namespace torvela::datos

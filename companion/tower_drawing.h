@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "linedata/line_data.h"
+
+namespace torvela::datos {
+
+// NAME.svg: the tower's cross-section to scale in the line's units: the
+// ground line, every conductor at its horizontal position and the height
+// that the calculation uses, phases and circuits in their colours with
+// labels, ground wires marked, bundles with their sub-conductors, axes, and
+// the case texts as title.
+std::string towerDrawing(const LineData& line, std::string_view sourceName);
+
+}  // namespace torvela::datos

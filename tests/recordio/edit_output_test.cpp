@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "recordio/edit_output.h"
+
+namespace {
+
+// The exact decimal expansion of a float (the C library prints it exactly),
+// rounded to `decimals` decimals by hand, halfway away from zero: the text
+// that Fw.d shows in a field wide enough.
+std::string referenceReal(float value, int decimals) {
+  std::vector<char> buffer(400);
+  std::snprintf(buffer.data(), buffer.size(), "%.180f", static_cast<double>(std::fabs(value)));
+  std::string exact(buffer.data());
+  const std::size_t point = exact.find('.');
+  std::string digits = exact.substr(0, point) + exact.substr(point + 1, static_cast<std::size_t>(decimals));
+  const bool roundUp = exact[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
+  if (roundUp) {
+    int i = static_cast<int>(digits.size()) - 1;
+    for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i) digits[static_cast<std::size_t>(i)] = '0';
+    if (i < 0) {
+      digits.insert(digits.begin(), '1');
+    } else {
+      ++digits[static_cast<std::size_t>(i)];
+    }
+  }
+  std::string integer = digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
+  integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size()));
+  if (integer.empty()) integer = "0";
+  return (std::signbit(value) ? "-" : "") + integer + "." + digits.substr(digits.size() - static_cast<std::size_t>(decimals));
+}
+
+std::string edited(float value, int width, int decimals) {
+  std::string out;
+  rio::editReal(out, value, width, decimals);
+  return out;
+}
+
+std::string trimmedLeft(const std::string& text) { return text.substr(text.find_first_not_of(' ')); }
+
+TEST(RealEditing, MatchesTheExactExpansionOverTheWholeRange) {
+  std::mt19937 random(12345);
+  for (int i = 0; i < 200000; ++i) {
+    uint32_t bits = random();
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const int decimals = static_cast<int>(random() % 60);
+    EXPECT_EQ(trimmedLeft(edited(value, 250, decimals)), referenceReal(value, decimals)) << bits << " " << decimals;
+  }
+}
+
+TEST(RealEditing, MatchesTheExactExpansionWhereTheValuesOfTheReportsLie) {
+  std::mt19937 random(54321);
+  std::uniform_real_distribution<float> exponent(-8.0f, 9.0f);
+  for (int i = 0; i < 200000; ++i) {
+    const float magnitude = std::pow(10.0f, exponent(random));
+    const float value = (random() & 1) != 0 ? -magnitude : magnitude;
+    const int decimals = static_cast<int>(random() % 14);
+    ASSERT_EQ(trimmedLeft(edited(value, 60, decimals)), referenceReal(value, decimals)) << value << " " << decimals;
+  }
+}
+
+TEST(RealEditing, HalfwayValuesRoundAwayFromZero) {
+  for (int k = 2; k <= 12; ++k) {
+    for (int m = 1; m < 200; m += 2) {
+      const float value = std::ldexp(static_cast<float>(m), -k);  // an exact tie at k - 1 decimals
+      EXPECT_EQ(trimmedLeft(edited(value, 60, k - 1)), referenceReal(value, k - 1));
+      EXPECT_EQ(trimmedLeft(edited(-value, 60, k - 1)), referenceReal(-value, k - 1));
+    }
+  }
+}
+
+TEST(RealEditing, WholeFloatRangeInWideFields) {
+  EXPECT_EQ(edited(1e20f, 25, 1), "  100000002004087734272.0");
+  EXPECT_EQ(edited(FLT_MAX, 45, 1), "    340282346638528859811704183484516925440.0");
+  EXPECT_EQ(edited(0.1f, 32, 20), std::string(10, ' ') + "0.10000000149011611938");
+  EXPECT_EQ(edited(-FLT_MAX, 41, 0), "-340282346638528859811704183484516925440.");
+  EXPECT_EQ(edited(FLT_MAX, 40, 1), std::string(40, '*'));
+  EXPECT_EQ(edited(FLT_TRUE_MIN, 10, 8), "0.00000000");
+  EXPECT_EQ(edited(-FLT_TRUE_MIN, 10, 8), "-.00000000");
+}
+
+TEST(RealEditing, WithoutDecimalsAValueBelowOneKeepsItsZero) {
+  EXPECT_EQ(edited(0.4f, 2, 0), "0.");
+  EXPECT_EQ(edited(0.4f, 1, 0), "*");
+  EXPECT_EQ(edited(-0.4f, 2, 0), "**");
+  EXPECT_EQ(edited(-0.4f, 4, 0), " -0.");
+  EXPECT_EQ(edited(0.5f, 2, 0), "1.");
+}
+
+}  // namespace
