@@ -1,5 +1,6 @@
 #include "recordio/edit_output.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -167,9 +168,10 @@ class RoundedDecimal {
     std::array<uint32_t, (MaxFractionBits + 4) / 32 + 1> limbs_{};
   };
 
-  std::array<char, 48> integer_{};
+  // Not filled ahead: only the digits set are ever read.
+  std::array<char, 48> integer_;
   std::size_t integerFrom_ = 0;
-  std::array<char, MaxFractionBits> decimals_{};
+  std::array<char, MaxFractionBits> decimals_;
   int decimalCount_ = 0;
 };
 
@@ -215,13 +217,17 @@ void editReal(std::string& out, float value, int width, int decimals) {
     leadingZero = true;
     ++length;
   }
-  appendRepeated(out, ' ', width - static_cast<int>(length));
-  if (negative) out.push_back('-');
-  if (leadingZero) out.push_back('0');
-  out.append(integer);
-  out.push_back('.');
-  out.append(stored);
-  appendRepeated(out, '0', decimals - static_cast<int>(stored.size()));
+  // The field is made blank at once and its digits are placed at its end.
+  const std::size_t from = out.size();
+  out.resize(from + static_cast<std::size_t>(width), ' ');
+  char* const end = out.data() + out.size();
+  char* at = end - length;
+  if (negative) *at++ = '-';
+  if (leadingZero) *at++ = '0';
+  at = std::copy(integer.begin(), integer.end(), at);
+  *at++ = '.';
+  at = std::copy(stored.begin(), stored.end(), at);
+  std::fill(at, end, '0');
 }
 
 void editText(std::string& out, std::string_view text, int width) {
