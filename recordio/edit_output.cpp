@@ -188,8 +188,8 @@ void editSpecial(std::string& out, float value, int width) {
 }  // namespace
 
 void editInteger(std::string& out, int32_t value, int width) {
-  std::array<char, 24> buffer{};
-  const auto magnitude = static_cast<Wide>(value < 0 ? -static_cast<int64_t>(value) : value);
+  std::array<char, 24> buffer;  // only the digits set are read
+  const auto magnitude = static_cast<uint64_t>(value < 0 ? -static_cast<int64_t>(value) : value);
   std::size_t at = digitsOf(magnitude, buffer);
   if (value < 0) buffer[--at] = '-';
   appendRightJustified(out, std::string_view(buffer.data() + at, buffer.size() - at), width);
