@@ -31,10 +31,18 @@ std::string referenceReal(float value, int decimals) {
       ++digits[static_cast<std::size_t>(i)];
     }
   }
-  std::string integer = digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
-  integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size()));
-  if (integer.empty()) integer = "0";
-  return (std::signbit(value) ? "-" : "") + integer + "." + digits.substr(digits.size() - static_cast<std::size_t>(decimals));
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on assignments and chains of operator+.
+  const std::size_t integerDigits = digits.size() - static_cast<std::size_t>(decimals);
+  const std::size_t firstSignificant = std::min(digits.find_first_not_of('0'), integerDigits);
+  std::string text = std::signbit(value) ? "-" : "";
+  if (firstSignificant == integerDigits) {
+    text += '0';
+  } else {
+    text.append(digits, firstSignificant, integerDigits - firstSignificant);
+  }
+  text += '.';
+  text.append(digits, integerDigits, std::string::npos);
+  return text;
 }
 
 std::string edited(float value, int width, int decimals) {

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "recordio/format.h"
 
@@ -11,26 +12,35 @@ using rio::FormatCursor;
 using rio::FormatItem;
 using rio::Op;
 
+// Texts built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on
+// chains of operator+ that begin with a literal.
+template <class... Parts>
+std::string joined(const Parts&... parts) {
+  std::string text;
+  (text.append(std::string_view(parts)), ...);
+  return text;
+}
+
 // Records what format control does, one word per action: literals quoted,
 // nX, Tn, "/", "$", and each data edit handed out.
 class RecordingSink final : public rio::ControlSink {
  public:
-  void literal(std::string_view bytes) override { add("'" + std::string(bytes) + "'"); }
-  void skip(int columns) override { add(std::to_string(columns) + "X"); }
-  void tab(int column) override { add("T" + std::to_string(column)); }
+  void literal(std::string_view bytes) override { add(joined("'", bytes, "'")); }
+  void skip(int columns) override { add(joined(std::to_string(columns), "X")); }
+  void tab(int column) override { add(joined("T", std::to_string(column))); }
   void slash() override { add("/"); }
   void dollar() override { add("$"); }
 
   void edit(const FormatItem& item) {
     switch (item.op) {
       case Op::Integer:
-        add("I" + std::to_string(item.width));
+        add(joined("I", std::to_string(item.width)));
         break;
       case Op::Real:
-        add("F" + std::to_string(item.width) + "." + std::to_string(item.decimals));
+        add(joined("F", std::to_string(item.width), ".", std::to_string(item.decimals)));
         break;
       default:
-        add(item.width > 0 ? "A" + std::to_string(item.width) : "A");
+        add(item.width > 0 ? joined("A", std::to_string(item.width)) : "A");
         break;
     }
   }
@@ -58,7 +68,7 @@ std::string control(const char* format, int dataEdits) {
     for (int i = 0; i < dataEdits; ++i) sink.edit(cursor.nextData(sink));
     cursor.peekData(sink);
   } catch (const rio::FormatError& error) {
-    sink.addEnd(std::string("<") + error.what() + ">");
+    sink.addEnd(joined("<", error.what(), ">"));
   }
   return sink.trace;
 }
@@ -113,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormatControl, GroupsNestSixteenDeepInsideTheFormat) {
   const std::string open(rio::MaxGroupDepth, '('), close(rio::MaxGroupDepth, ')');
-  EXPECT_EQ(control(("(" + open + "2I1" + close + ")").c_str(), 2), "I1 I1");
+  EXPECT_EQ(control(joined("(", open, "2I1", close, ")").c_str(), 2), "I1 I1");
   try {
-    rio::parseFormat("((" + open + "I1" + close + "))");
+    rio::parseFormat(joined("((", open, "I1", close, "))"));
     FAIL() << "no error";
   } catch (const rio::FormatError& error) {
     EXPECT_EQ(std::string(error.what()).rfind("Too many nested groups in format (offset 17 of ", 0), 0u)
