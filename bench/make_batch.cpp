@@ -29,9 +29,7 @@ class Generator {
     return z ^ (z >> 31);
   }
   // An integer in [low, high].
-  int between(int low, int high) {
-    return low + static_cast<int>(next() % static_cast<uint64_t>(high - low + 1));
-  }
+  int between(int low, int high) { return low + static_cast<int>(next() % static_cast<uint64_t>(high - low + 1)); }
   // A value in [low, high] on a grid of `step`, so that it is written exactly.
   double grid(double low, double high, double step) {
     const int steps = static_cast<int>((high - low) / step + 0.5);
@@ -171,7 +169,8 @@ std::string conductorRecord(const Line& line, const Placement& slot, bool firstO
   const int decimals = line.english ? 3 : 2;
   std::string record = code(slot.code);
   if (firstOfType || !repeatType) {
-    record += field(type.resistance, 4) + field(type.diameter, line.english ? 3 : 1) + field(type.gmr, line.english ? 5 : 4);
+    record +=
+        field(type.resistance, 4) + field(type.diameter, line.english ? 3 : 1) + field(type.gmr, line.english ? 5 : 4);
   } else {
     record += std::string(24, ' ');
   }

@@ -26,9 +26,9 @@ namespace {
 
 // Values of the sizes a report prints: small and large, negative, exact
 // halves (ties), values that need asterisks in an F11.4 field.
-constexpr std::array<float, 16> RealValues{0.157f,   -4.5f,     19.0f,     0.00625f, 1234.5678f, -0.333333f,
-                                           2.598e-4f, 50.0f,    0.125f,    -0.00005f, 6.02e7f,   3.14159f,
-                                           -999.99f,  1.0e-12f, 17.45f,    0.5f};
+constexpr std::array<float, 16> RealValues{0.157f,    -4.5f,    19.0f,  0.00625f,  1234.5678f, -0.333333f,
+                                           2.598e-4f, 50.0f,    0.125f, -0.00005f, 6.02e7f,    3.14159f,
+                                           -999.99f,  1.0e-12f, 17.45f, 0.5f};
 constexpr std::array<int32_t, 8> IntegerValues{1, -7, 42, 999, -12345, 0, 8, 100000};
 
 // The echo format of one conductor: ten edits of three kinds and two moves.
@@ -88,8 +88,7 @@ void formattedRecordInternal(benchmark::State& state) {
   const int32_t code = 2;
   const int32_t bundle = 4;
   for (auto _ : state) {
-    io.writeInternal(record, ConductorEchoFormat, code, 0.1172f, 1.108f, 0.0375f, -22.0f, 90.0f, 30.0f, bundle,
-                     18.0f);
+    io.writeInternal(record, ConductorEchoFormat, code, 0.1172f, 1.108f, 0.0375f, -22.0f, 90.0f, 30.0f, bundle, 18.0f);
     benchmark::DoNotOptimize(record.bytes.data());
   }
 }

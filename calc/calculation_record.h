@@ -18,11 +18,11 @@ namespace torvela {
 
 // The constants that the units system and the frequency select.
 struct UnitSystemConstants {
-  float ResistanceFactor = 0.0f;  // earth-return resistance, Ohm per length
-  float ReactanceFactor = 0.0f;   // reactance per length per unit of natural logarithm, Ohm
-  float EarthReturnDepth = 0.0f;  // m (metric) or ft (English)
-  float PotentialFactor = 0.0f;   // potential coefficient per unit of natural logarithm, length/uF
-  float AngularFrequency = 0.0f;  // 2 pi f, rad/s
+  float ResistanceFactor = 0.0f;             // earth-return resistance, Ohm per length
+  float ReactanceFactor = 0.0f;              // reactance per length per unit of natural logarithm, Ohm
+  float EarthReturnDepth = 0.0f;             // m (metric) or ft (English)
+  float PotentialFactor = 0.0f;              // potential coefficient per unit of natural logarithm, length/uF
+  float AngularFrequency = 0.0f;             // 2 pi f, rad/s
   rio::FixedText<8> potentialUnitLabel{};    // "  km/uF " or "milla/uF"
   rio::FixedText<8> capacitanceUnitLabel{};  // "  nF/km " or "nF/milla"
 };
@@ -47,20 +47,20 @@ struct SequenceImpedanceValues {
 
 // The shunt side: potential coefficients, capacitances and susceptances.
 struct CapacitanceValues {
-  RealMatrix8 Pabcvw{};       // potential coefficients of the real conductors, length/uF
-  RealMatrix8 Cabcvw{};       // capacitances of the real conductors, nF per length
-  ComplexMatrix3 Cabc{};      // phases, ground wires eliminated, circuits joined, nF per length
-  ComplexMatrix3 CabcTotal{}; // transposed Cabc times the length, uF
-  ComplexMatrix3 C012{};      // sequence capacitances, uF
-  RealMatrix3 Babc{};         // phase susceptances, uS
-  RealMatrix3 B012{};         // sequence susceptances, uS
+  RealMatrix8 Pabcvw{};         // potential coefficients of the real conductors, length/uF
+  RealMatrix8 Cabcvw{};         // capacitances of the real conductors, nF per length
+  ComplexMatrix3 Cabc{};        // phases, ground wires eliminated, circuits joined, nF per length
+  ComplexMatrix3 CabcTotal{};   // transposed Cabc times the length, uF
+  ComplexMatrix3 C012{};        // sequence capacitances, uF
+  RealMatrix3 Babc{};           // phase susceptances, uS
+  RealMatrix3 B012{};           // sequence susceptances, uS
   float admittanceBase = 0.0f;  // 1 000 000 / baseImpedance, uS per unit
-  RealMatrix3 B012PerUnit{};  // B012 / admittanceBase
+  RealMatrix3 B012PerUnit{};    // B012 / admittanceBase
 };
 
 // A complex value with the polar form printed beside it.
 struct PolarComplex {
-  Complex value{};       // rectangular parts
+  Complex value{};  // rectangular parts
   float modulus = 0.0f;
   float degrees = 0.0f;  // argument in degrees
 };
@@ -80,7 +80,7 @@ struct LineConstantValues {
   PolarComplex A{};
   PolarComplex B{};
   PolarComplex C{};
-  float naturalPower = 0.0f;  // MW
+  float naturalPower = 0.0f;                              // MW
   std::array<ImpulseWave, MaxConductors> impulseWaves{};  // by conductor slot
 };
 

@@ -61,10 +61,9 @@ ComplexMatrix3 combinePhasesInNanofarad(const ComplexMatrix8& w) {
   ComplexMatrix3 cabc;
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
-      const Complex sum = roundToFloat({static_cast<long double>(w(i, j).re) + w(i, j + 3).re + w(i + 3, j).re +
-                                            w(i + 3, j + 3).re,
-                                        static_cast<long double>(w(i, j).im) + w(i, j + 3).im + w(i + 3, j).im +
-                                            w(i + 3, j + 3).im});
+      const Complex sum =
+          roundToFloat({static_cast<long double>(w(i, j).re) + w(i, j + 3).re + w(i + 3, j).re + w(i + 3, j + 3).re,
+                        static_cast<long double>(w(i, j).im) + w(i, j + 3).im + w(i + 3, j).im + w(i + 3, j + 3).im});
       cabc(i, j) = roundToFloat(ExtendedComplex{NanofaradsPerMicrofarad, 0.0L} * extend(sum));
     }
   return cabc;

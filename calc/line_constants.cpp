@@ -30,9 +30,7 @@ float degrees(float radians) {
 
 float product(float a, float b) { return static_cast<float>(static_cast<long double>(a) * b); }
 
-PolarComplex polar(Complex z) {
-  return {z, fmath::hypot(z.re, z.im), degrees(fmath::atan2(z.im, z.re))};
-}
+PolarComplex polar(Complex z) { return {z, fmath::hypot(z.re, z.im), degrees(fmath::atan2(z.im, z.re))}; }
 
 // jw * C * 10^-6: the shunt admittance in S of a capacitance in uF.
 ExtendedComplex shuntAdmittance(Complex capacitance, float angularFrequency) {
@@ -101,8 +99,8 @@ ImpulseWave impulseWave(const LineData& line, int k, bool english) {
 
 }  // namespace
 
-LineConstantValues lineConstantValues(const LineData& line, const UnitSystemConstants& units, const ComplexMatrix3& Z012,
-                                      const ComplexMatrix3& C012) {
+LineConstantValues lineConstantValues(const LineData& line, const UnitSystemConstants& units,
+                                      const ComplexMatrix3& Z012, const ComplexMatrix3& C012) {
   LineConstantValues values;
   const float omega = units.AngularFrequency;
   for (int s = 0; s < 3; ++s) {

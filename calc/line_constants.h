@@ -10,7 +10,7 @@
 
 namespace torvela {
 
-LineConstantValues lineConstantValues(const LineData& line, const UnitSystemConstants& units, const ComplexMatrix3& Z012,
-                                      const ComplexMatrix3& C012);
+LineConstantValues lineConstantValues(const LineData& line, const UnitSystemConstants& units,
+                                      const ComplexMatrix3& Z012, const ComplexMatrix3& C012);
 
 }  // namespace torvela

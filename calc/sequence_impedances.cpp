@@ -33,7 +33,8 @@ float perUnit(float value, float baseImpedance) {
 
 ComplexMatrix3 perUnitMatrix(const ComplexMatrix3& z, float baseImpedance) {
   ComplexMatrix3 perUnitValues;
-  for (int p = 0; p < 9; ++p) perUnitValues.v[p] = {perUnit(z.v[p].re, baseImpedance), perUnit(z.v[p].im, baseImpedance)};
+  for (int p = 0; p < 9; ++p)
+    perUnitValues.v[p] = {perUnit(z.v[p].re, baseImpedance), perUnit(z.v[p].im, baseImpedance)};
   return perUnitValues;
 }
 

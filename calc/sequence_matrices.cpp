@@ -27,13 +27,11 @@ const ComplexMatrix3 rotationR = fromRows({zero, one, zero}, {zero, zero, one}, 
 const ComplexMatrix3 rotationRTransposed = fromRows({zero, zero, one}, {one, zero, zero}, {zero, one, zero});
 
 const ComplexMatrix3 sequenceAInverse =
-    fromRows({third, third, third},
-             {third, {-0.1667f, 0.2887f}, {-0.1667f, -0.2887f}},
+    fromRows({third, third, third}, {third, {-0.1667f, 0.2887f}, {-0.1667f, -0.2887f}},
              {third, {-0.1667f, -0.2887f}, {-0.1667f, 0.2887f}});
 
-const ComplexMatrix3 sequenceA = fromRows({one, one, one},
-                                          {one, {-0.5f, -0.8660f}, {-0.5f, 0.8660f}},
-                                          {one, {-0.5f, 0.8660f}, {-0.5f, -0.8660f}});
+const ComplexMatrix3 sequenceA =
+    fromRows({one, one, one}, {one, {-0.5f, -0.8660f}, {-0.5f, 0.8660f}}, {one, {-0.5f, 0.8660f}, {-0.5f, -0.8660f}});
 
 ComplexMatrix3 product(const ComplexMatrix3& a, const ComplexMatrix3& b) {
   ComplexMatrix3 c;

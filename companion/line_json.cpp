@@ -10,8 +10,8 @@ namespace torvela::datos {
 namespace {
 
 // Numbers are stored as float, so that they print as the shortest decimal of the float.
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
-                                  std::uint64_t, float>;
+using Json =
+    nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 Json quantity(Json value, std::string_view unit) { return Json{{"value", std::move(value)}, {"unit", unit}}; }
 
@@ -90,13 +90,17 @@ Json lineDataJson(const LineData& line, const LineUnits& units) {
 }
 
 template <int LD>
-Json complexRows(const ColumnMatrix<Complex, LD>& matrix, int order) { return rows(matrix, order, complexNumber); }
+Json complexRows(const ColumnMatrix<Complex, LD>& matrix, int order) {
+  return rows(matrix, order, complexNumber);
+}
 template <int LD>
 Json realRows(const ColumnMatrix<float, LD>& matrix, int order) {
   return rows(matrix, order, [](float v) { return Json(v); });
 }
 // The capacitance matrices of the phases are printed by their real parts.
-Json realPartRows(const ComplexMatrix3& matrix) { return rows(matrix, 3, [](Complex z) { return Json(z.re); }); }
+Json realPartRows(const ComplexMatrix3& matrix) {
+  return rows(matrix, 3, [](Complex z) { return Json(z.re); });
+}
 
 Json polarNumber(const PolarComplex& z) {
   return Json{{"re", z.value.re}, {"im", z.value.im}, {"modulus", z.modulus}, {"degrees", z.degrees}};
@@ -172,8 +176,8 @@ Json dataCardsJson(const DataCardValues& cards) {
 Json resultsJson(const CalculationRecord& record, const LineUnits& units, int conductorCount) {
   return Json{
       {"constants", constantsJson(record.units, units)},
-      {"seriesImpedance", Json{{"Zabcvw", quantity(complexRows(record.seriesImpedance.Zabcvw, conductorCount),
-                                                   units.resistance)}}},
+      {"seriesImpedance",
+       Json{{"Zabcvw", quantity(complexRows(record.seriesImpedance.Zabcvw, conductorCount), units.resistance)}}},
       {"sequenceImpedances", sequenceImpedancesJson(record.sequenceImpedances)},
       {"capacitances", capacitancesJson(record.capacitances, units, conductorCount)},
       {"lineConstants", lineConstantsJson(record.lineConstants, conductorCount)},
@@ -188,12 +192,9 @@ std::string lineJson(const LineData& line, const CalculationRecord* record,
   const LineUnits& units = lineUnits(line);
   const int order = std::min(line.conductorCount, MaxConductors);
   const Json document{
-      {"layout", "torvela-datos"},
-      {"layoutVersion", JsonLayoutVersion},
-      {"source", std::string(sourceName)},
-      {"line", lineDataJson(line, units)},
-      {"checkMessages", checkMessages},
-      {"results", record != nullptr ? resultsJson(*record, units, order) : Json()},
+      {"layout", "torvela-datos"},         {"layoutVersion", JsonLayoutVersion},
+      {"source", std::string(sourceName)}, {"line", lineDataJson(line, units)},
+      {"checkMessages", checkMessages},    {"results", record != nullptr ? resultsJson(*record, units, order) : Json()},
   };
   return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -10,12 +10,12 @@ namespace torvela::datos {
 
 // Unit symbols of one units system, for the values as read and as calculated.
 struct LineUnits {
-  const char* resistance;        // per length, as read
-  const char* length;            // line length
-  const char* diameter;          // outer diameter, as read
-  const char* gmr;               // GMR, as read
-  const char* position;          // positions, sags, heights and the distances of the calculation
-  const char* spacing;           // sub-conductor spacing, as read
+  const char* resistance;  // per length, as read
+  const char* length;      // line length
+  const char* diameter;    // outer diameter, as read
+  const char* gmr;         // GMR, as read
+  const char* position;    // positions, sags, heights and the distances of the calculation
+  const char* spacing;     // sub-conductor spacing, as read
   const char* potentialCoefficient;
   const char* capacitancePerLength;
   bool english;

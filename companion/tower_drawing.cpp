@@ -42,9 +42,11 @@ std::string number(double value, int decimals = 2) {
 // Length of the valid UTF-8 sequence at text[at], 0 when there is none.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                             : lead >= 0xF0 && lead < 0xF5                 ? 4
-                                                                          : 0;
+  const std::size_t length = lead < 0x80                   ? 1
+                             : lead >= 0xC2 && lead < 0xE0 ? 2
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                           : 0;
   if (length == 0 || at + length > text.size()) return 0;
   for (std::size_t k = 1; k < length; ++k) {
     if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
@@ -72,11 +74,20 @@ std::string escaped(std::string_view text) {
   std::string out;
   for (const char c : utf8) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
     }
   }
   return out;
@@ -91,9 +102,9 @@ struct DrawnConductor {
   double x;
   double height;
   int subconductors;
-  double spacing;        // between neighbouring sub-conductors
-  float spacingAsRead;   // in the input unit of spacings
-  double bundleRadius;   // of the circle the sub-conductors stand on
+  double spacing;       // between neighbouring sub-conductors
+  float spacingAsRead;  // in the input unit of spacings
+  double bundleRadius;  // of the circle the sub-conductors stand on
   double diameter;
   const char* colour;
 };
@@ -222,8 +233,8 @@ class Drawing {
   }
 
   void line(double x1, double y1, double x2, double y2, const std::string& attributes) {
-    out_ += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" +
-            number(y2) + "\" " + attributes + "/>\n";
+    out_ += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" + number(y2) +
+            "\" " + attributes + "/>\n";
   }
 
   void grid() {
@@ -334,8 +345,8 @@ class Drawing {
       if (!shown.insert(c.role.label).second) continue;
       y += 20;
       if (c.role.groundWire) {
-        out_ += "<path d=\"M " + number(x + 6) + " " + number(y - 11) +
-                " l 6 6 l -6 6 l -6 -6 Z\" fill=\"#000000\"/>\n";
+        out_ +=
+            "<path d=\"M " + number(x + 6) + " " + number(y - 11) + " l 6 6 l -6 6 l -6 -6 Z\" fill=\"#000000\"/>\n";
       } else {
         circle(x + 6, y - 5, 6, std::string("fill=\"") + c.colour + "\" stroke=\"#000000\" stroke-width=\"0.8\"");
       }
@@ -359,8 +370,9 @@ class Drawing {
                         number(enlargement_, 0) + " around its centre.");
       }
     }
-    lines.push_back(std::string("Heights are the vertical positions of the line data file: the sag does not "
-                                "change the height used by the calculation."));
+    lines.push_back(
+        std::string("Heights are the vertical positions of the line data file: the sag does not "
+                    "change the height used by the calculation."));
     lines.push_back("Markers of single conductors and ground wires are not to scale.");
     return lines;
   }
@@ -386,8 +398,6 @@ class Drawing {
 
 }  // namespace
 
-std::string towerDrawing(const LineData& line, std::string_view sourceName) {
-  return Drawing(line, sourceName).svg();
-}
+std::string towerDrawing(const LineData& line, std::string_view sourceName) { return Drawing(line, sourceName).svg(); }
 
 }  // namespace torvela::datos

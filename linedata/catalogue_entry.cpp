@@ -33,9 +33,10 @@ constexpr LineQuestions CatalogueLineQuestions{
 };
 
 constexpr LineDataEcho CatalogueLineDataEcho{
-    .lineData = "(//30X'DATOS DE LA LINEA'// 4X'TENSION' 3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
-                "'   FRECUENCIA'/ 5X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/4X,F7.3,5X,F8.3,3X,"
-                "3F10.3,F11.2)",
+    .lineData =
+        "(//30X'DATOS DE LA LINEA'// 4X'TENSION' 3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
+        "'   FRECUENCIA'/ 5X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/4X,F7.3,5X,F8.3,3X,"
+        "3F10.3,F11.2)",
     .resistivity = "(//24X'RESISTIVIDAD DEL TERRENO ( Ω.m )',/ 33X,F8.1)",
     .showsBaseMva = false,
 };
@@ -95,7 +96,8 @@ void readGroundWireCount(rio::Io& io, LineData& line) {
 // A code outside the table is never used: the operator is asked again.
 void readCatalogueCode(rio::Io& io, int32_t& code) {
   for (;;) {
-    io.write(ConsoleOut, "(12X, '-------------------------------------------------------' /12X'INTRODUZCA CODIGO ?: '$)");
+    io.write(ConsoleOut,
+             "(12X, '-------------------------------------------------------' /12X'INTRODUZCA CODIGO ?: '$)");
     io.readFree(ConsoleIn, code);
     if (ConductorCatalogue::isValidCode(code)) return;
     reportDataError(io, "ERROR DATOS CODIGO DE CATALOGO");
@@ -171,7 +173,8 @@ ConductorRecord catalogueConductor(const ConductorType& type, int32_t phaseCode,
 
 // Echo of each conductor and its geometry step; phase conductors take slots
 // 1..P in input order, ground wires fill the slots from the last one down.
-void placeConductors(rio::Io& io, LineData& line, const CatalogueSelection& selection, const ConductorGroupValues& group) {
+void placeConductors(rio::Io& io, LineData& line, const CatalogueSelection& selection,
+                     const ConductorGroupValues& group) {
   const int32_t phaseCount = line.phaseConductorCount;
   ConductorRecord previous = firstPreviousConductor();
   line.groundWireCount = 0;

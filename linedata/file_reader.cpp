@@ -76,9 +76,10 @@ constexpr const char* ConductorHeading =
 constexpr const char* ConductorLine = "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)";
 
 constexpr LineDataEcho FileLineDataEcho{
-    .lineData = "(//30X'DATOS DE LA LINEA'// 2X'TENSION' 1X'LONGITUD TOTAL  --FACTORES DE TRANSPOSICION--', "
-                "'  FRECUENCIA  POTENCIA'/ 3X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3     (HZ)' "
-                "6X'[MVA]'/2X,F7.3,5X,F8.3,3X,3F10.3,F10.2,3X,F7.1)",
+    .lineData =
+        "(//30X'DATOS DE LA LINEA'// 2X'TENSION' 1X'LONGITUD TOTAL  --FACTORES DE TRANSPOSICION--', "
+        "'  FRECUENCIA  POTENCIA'/ 3X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3     (HZ)' "
+        "6X'[MVA]'/2X,F7.3,5X,F8.3,3X,3F10.3,F10.2,3X,F7.1)",
     .resistivity = "(//24X'RESISTIVIDAD DEL TERRENO (Ohm.m)',/ 33X,F8.1)",
     .showsBaseMva = true,
 };
@@ -124,8 +125,8 @@ void applyFileDefaults(LineData& line) {
 void readLineRecords(rio::Io& io, LineData& line) {
   auto& factors = line.transpositionFactors;
   skipRecord(io);
-  io.read(LineDataUnit, "(7F8.3)", line.lineLength, factors[0], factors[1], factors[2], line.frequency, line.nominalVoltage,
-          line.baseMva);
+  io.read(LineDataUnit, "(7F8.3)", line.lineLength, factors[0], factors[1], factors[2], line.frequency,
+          line.nominalVoltage, line.baseMva);
   applyFileDefaults(line);
   skipRecord(io);
   io.read(LineDataUnit, "(F8.0)", line.earthResistivity);

@@ -138,8 +138,7 @@ void reportDataError(rio::Io& io, const char* message) {
 }
 
 void computeBaseImpedance(LineData& line) {
-  line.baseImpedance =
-      stored(static_cast<long double>(line.nominalVoltage) * line.nominalVoltage / line.baseMva);
+  line.baseImpedance = stored(static_cast<long double>(line.nominalVoltage) * line.nominalVoltage / line.baseMva);
 }
 
 void applyTranspositionDefault(rio::Io& io, LineData& line) {

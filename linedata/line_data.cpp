@@ -37,9 +37,7 @@ const UnitLabels MetricUnits{
 
 }  // namespace
 
-const UnitLabels& unitLabels(UnitSystem system) {
-  return system == UnitSystem::English ? EnglishUnits : MetricUnits;
-}
+const UnitLabels& unitLabels(UnitSystem system) { return system == UnitSystem::English ? EnglishUnits : MetricUnits; }
 
 std::optional<UnitSystem> unitSystemNamed(const rio::FixedText<7>& name) {
   if (name.view() == EnglishName) return UnitSystem::English;

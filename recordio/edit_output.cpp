@@ -74,9 +74,7 @@ class RoundedDecimal {
     }
   }
 
-  std::string_view integerDigits() const {
-    return {integer_.data() + integerFrom_, integer_.size() - integerFrom_};
-  }
+  std::string_view integerDigits() const { return {integer_.data() + integerFrom_, integer_.size() - integerFrom_}; }
   std::string_view storedDecimals() const { return {decimals_.data(), static_cast<std::size_t>(decimalCount_)}; }
 
  private:

@@ -341,7 +341,8 @@ class ListReader {
     for (const char c : text) {
       if (c < '0' || c > '9') throw IoFailure(numbered("Bad repeat count in item %d of list input", itemNumber));
       count = count * 10 + (c - '0');
-      if (count > MaxRepeatCount) throw IoFailure(numbered("Repeat count overflow in item %d of list input", itemNumber));
+      if (count > MaxRepeatCount)
+        throw IoFailure(numbered("Repeat count overflow in item %d of list input", itemNumber));
     }
     if (count == 0) throw IoFailure(numbered("Zero repeat count in item %d of list input", itemNumber));
     return static_cast<int32_t>(count);
@@ -382,8 +383,7 @@ std::string connectionName(UnitTable& units, int unit) {
 }
 
 template <class Body>
-void guarded(UnitTable& units, int unit, const SourceLocation& where, Body&& body,
-             std::string_view fallbackName = {}) {
+void guarded(UnitTable& units, int unit, const SourceLocation& where, Body&& body, std::string_view fallbackName = {}) {
   try {
     body();
   } catch (const CloseFailure& failure) {

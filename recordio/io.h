@@ -73,8 +73,8 @@ struct OutItem {
   Complex complex{};
   std::string_view text{};
 
-  OutItem(int32_t v) : kind(Kind::Integer), integer(v) {}  // NOLINT
-  OutItem(float v) : kind(Kind::Real), real(v) {}          // NOLINT
+  OutItem(int32_t v) : kind(Kind::Integer), integer(v) {}       // NOLINT
+  OutItem(float v) : kind(Kind::Real), real(v) {}               // NOLINT
   OutItem(Complex v) : kind(Kind::ComplexValue), complex(v) {}  // NOLINT
   OutItem(std::string_view v) : kind(Kind::Text), text(v) {}    // NOLINT
   OutItem(const char* v) : kind(Kind::Text), text(v) {}         // NOLINT
@@ -169,7 +169,9 @@ class Io {
   void writeFree(At unit, std::string_view text = {});
   void writeFree(At unit, const char* text) { writeFree(unit, std::string_view(text)); }
   template <std::size_t N>
-  void writeFree(At unit, const FixedText<N>& text) { writeFree(unit, text.view()); }
+  void writeFree(At unit, const FixedText<N>& text) {
+    writeFree(unit, text.view());
+  }
 
   template <class... Vars>
   void read(At unit, std::string_view format, Vars&... vars) {

@@ -111,7 +111,8 @@ void prepareStandardStreams() {
 OpenedFile openUnknownStatus(const std::string& path) {
   if (holdsNul(path)) return {-1, Access::ReadWrite, InvalidName};
   const std::wstring wide = widePath(path);
-  OpenedFile opened = openWithFallbacks([&](Access access) { return _wopen(wide.c_str(), openFlags(access), _S_IREAD | _S_IWRITE); });
+  OpenedFile opened =
+      openWithFallbacks([&](Access access) { return _wopen(wide.c_str(), openFlags(access), _S_IREAD | _S_IWRITE); });
   if (opened.fd >= 0) return opened;
   // A folder refuses every open with EACCES here.
   const DWORD attributes = GetFileAttributesW(wide.c_str());

@@ -24,9 +24,9 @@ struct FileIdentity {
 struct FileFacts {
   bool identified = false;  // the identity below is known
   FileIdentity identity;
-  bool regular = false;   // a file on a disk: it has a length and can be cut
+  bool regular = false;  // a file on a disk: it has a length and can be cut
   bool terminal = false;
-  int64_t length = 0;     // of a regular file
+  int64_t length = 0;  // of a regular file
 };
 
 struct OpenedFile {

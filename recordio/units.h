@@ -63,9 +63,7 @@ class Connection {
   int unit() const { return unit_; }
   const std::string& name() const { return name_; }
   bool ownsFd() const { return ownsFd_; }
-  bool isFile(const platform::FileIdentity& identity) const {
-    return facts_.identified && facts_.identity == identity;
-  }
+  bool isFile(const platform::FileIdentity& identity) const { return facts_.identified && facts_.identity == identity; }
 
   // --- output record ---
   // Writes bytes at the current column, carrying out a pending move.

@@ -91,8 +91,8 @@ void writeSequenceImpedanceSections(const ReportContext& context) {
   io.write(ReportUnit, "( //' MATRIZ DE IMPEDANCIAS DE SECUENCIA, EN (Ohm):'/)");
   signPass(context.state, values.Z012);
   printComplex3(io, context.state, Complex3Kind::Z012, values.Z012);
-  io.write(ReportUnit, "(//'IMPEDANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)",
-           line.baseMva, line.nominalVoltage);
+  io.write(ReportUnit, "(//'IMPEDANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)", line.baseMva,
+           line.nominalVoltage);
   printComplex3(io, context.state, Complex3Kind::Z012PerUnit, values.Z012PerUnit, line.baseImpedance);
   buildRealRowFormats(io, context.state, line.conductorCount);
 }
@@ -112,8 +112,7 @@ void writeCapacitanceSections(const ReportContext& context) {
   }
   buildCapacitanceLabelledRow(io, context.state, n);
   if (full) {
-    io.write(ReportUnit,
-             "(//'MATRIZ DE LAS CAPACITANCIAS DE LOS', ' CONDUCTORES REALES, EN EL TRAMO1, EN (',A8,'):'/)",
+    io.write(ReportUnit, "(//'MATRIZ DE LAS CAPACITANCIAS DE LOS', ' CONDUCTORES REALES, EN EL TRAMO1, EN (',A8,'):'/)",
              units.capacitanceUnitLabel);
     printRealMatrix(io, context.state, values.Cabcvw, n, RealLabel::C);
     io.write(ReportUnit, "(/'MATRIZ DE CAPACITANCIA REDUCIDA DE LOS', ' CONDUCTORES DE FASE, EN (',A8,'):'/)",

@@ -126,8 +126,8 @@ void buildCapacitanceLabelledRow(rio::Io& io, ReportState& state, int n) {
 }
 
 void printComplexMatrix(rio::Io& io, const ReportState& state, const ComplexMatrix8& matrix, int n) {
-  printSquare(io, {state.complexSeparator, state.complexRow, state.complexLabelledRow, state.complexLabelLine},
-              matrix, n);
+  printSquare(io, {state.complexSeparator, state.complexRow, state.complexLabelledRow, state.complexLabelLine}, matrix,
+              n);
 }
 
 void printRealMatrix(rio::Io& io, const ReportState& state, const RealMatrix8& matrix, int n, RealLabel label) {

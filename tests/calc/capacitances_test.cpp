@@ -29,8 +29,7 @@ struct Placement {
   double radius;
 };
 
-LineData lineOf(const std::vector<Placement>& conductors, int phaseCount, std::array<float, 3> factors,
-                float length) {
+LineData lineOf(const std::vector<Placement>& conductors, int phaseCount, std::array<float, 3> factors, float length) {
   LineData line;
   const int n = static_cast<int>(conductors.size());
   line.conductorCount = n;
@@ -41,8 +40,7 @@ LineData lineOf(const std::vector<Placement>& conductors, int phaseCount, std::a
     for (int j = 1; j <= n; ++j) {
       const Placement& b = conductors[j - 1];
       const double dx = a.x - b.x;
-      line.capacitanceDistances(i, j) =
-          static_cast<float>(i == j ? a.radius : std::hypot(dx, a.height - b.height));
+      line.capacitanceDistances(i, j) = static_cast<float>(i == j ? a.radius : std::hypot(dx, a.height - b.height));
       line.imageDistances(i, j) = static_cast<float>(std::hypot(dx, a.height + b.height));
     }
   }
@@ -100,7 +98,7 @@ DoubleMatrix inverse(DoubleMatrix a) {
 }
 
 struct Reference {
-  DoubleMatrix total;  // uF, transposed, whole line
+  DoubleMatrix total;              // uF, transposed, whole line
   std::array<double, 3> sequence;  // diagonal of the sequence capacitances, uF
 };
 
@@ -114,8 +112,8 @@ Reference referenceFor(const LineData& line, double potentialFactor) {
   DoubleMatrix p(n, std::vector<double>(n));
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
-      p[i][j] = potentialFactor *
-                std::log(static_cast<double>(line.imageDistances(i + 1, j + 1)) / line.capacitanceDistances(i + 1, j + 1));
+      p[i][j] = potentialFactor * std::log(static_cast<double>(line.imageDistances(i + 1, j + 1)) /
+                                           line.capacitanceDistances(i + 1, j + 1));
   const DoubleMatrix c = inverse(p);
   DoubleMatrix phases(3, std::vector<double>(3, 0.0));
   for (int i = 0; i < m; ++i)
@@ -126,10 +124,10 @@ Reference referenceFor(const LineData& line, double potentialFactor) {
   const int tau[3] = {2, 0, 1};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      ref.total[i][j] = (line.transpositionFactors[0] * phases[i][j] +
-                         line.transpositionFactors[1] * phases[sigma[i]][sigma[j]] +
-                         line.transpositionFactors[2] * phases[tau[i]][tau[j]]) *
-                        line.lineLength / 1000.0;
+      ref.total[i][j] =
+          (line.transpositionFactors[0] * phases[i][j] + line.transpositionFactors[1] * phases[sigma[i]][sigma[j]] +
+           line.transpositionFactors[2] * phases[tau[i]][tau[j]]) *
+          line.lineLength / 1000.0;
 
   const Dc a = std::polar(1.0, 2.0 * std::numbers::pi / 3.0);
   const Dc operatorPowers[3][3] = {{1.0, 1.0, 1.0}, {1.0, a * a, a}, {1.0, a, a * a}};
@@ -184,8 +182,7 @@ TEST(Capacitances, SingleCircuitOf185AlAcIsNearNineNanofaradPerKm) {
   EXPECT_FLOAT_EQ(run.results.B012(2, 2), 314.1592f * run.results.C012(2, 2).re);
   EXPECT_NEAR(run.results.B012PerUnit(2, 2), run.results.B012(2, 2) * 174.24 / 1e6, 1e-6);
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j)
-      EXPECT_FLOAT_EQ(run.results.Babc(i, j), 314.1592f * run.results.CabcTotal(i, j).re);
+    for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(run.results.Babc(i, j), 314.1592f * run.results.CabcTotal(i, j).re);
 }
 
 struct ReductionCase {
@@ -226,17 +223,15 @@ const std::vector<Placement> doubleCircuitTwoGroundWires{
     {-4.0, 20.0, 0.0106}, {-4.5, 26.0, 0.0106}, {-4.0, 32.0, 0.0106}, {4.0, 20.0, 0.0106},
     {4.5, 26.0, 0.0106},  {4.0, 32.0, 0.0106},  {-2.5, 38.0, 0.0045}, {2.5, 38.0, 0.0045}};
 // Circuits that differ: the second one hangs lower and wider.
-const std::vector<Placement> unequalDoubleCircuit{
-    {-4.0, 20.0, 0.0106}, {-4.5, 26.0, 0.0106}, {-4.0, 32.0, 0.0106},
-    {5.0, 18.0, 0.0095},  {6.0, 24.0, 0.0095},  {5.0, 30.0, 0.0095}};
+const std::vector<Placement> unequalDoubleCircuit{{-4.0, 20.0, 0.0106}, {-4.5, 26.0, 0.0106}, {-4.0, 32.0, 0.0106},
+                                                  {5.0, 18.0, 0.0095},  {6.0, 24.0, 0.0095},  {5.0, 30.0, 0.0095}};
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CapacitanceReduction,
     ::testing::Values(
         ReductionCase{"no_ground_wire", flatSingleCircuit, 3, {1.0f, 0.0f, 0.0f}, 1000.0f},
         ReductionCase{"one_ground_wire", triangleWithGroundWire, 3, {1.0f, 0.0f, 0.0f}, 1000.0f},
-        ReductionCase{"double_circuit_two_ground_wires", doubleCircuitTwoGroundWires, 6, {1.0f, 0.0f, 0.0f},
-                      1000.0f},
+        ReductionCase{"double_circuit_two_ground_wires", doubleCircuitTwoGroundWires, 6, {1.0f, 0.0f, 0.0f}, 1000.0f},
         ReductionCase{"unequal_double_circuit", unequalDoubleCircuit, 6, {1.0f, 0.0f, 0.0f}, 1000.0f},
         ReductionCase{"unequal_transposition", triangleWithGroundWire, 3, {0.5f, 0.3f, 0.2f}, 75.0f},
         ReductionCase{"equal_transposition_double_circuit", doubleCircuitTwoGroundWires, 6, equalFactors, 42.0f}),

@@ -77,9 +77,8 @@ TEST(ComplexInvert, FullMatrixTimesItsInverseIsTheIdentity) {
 TEST(ComplexInvert, OrderThreeInLeadingDimensionEightTouchesOnlyItsBlock) {
   ComplexMatrix8 m;
   m.v.fill(sentinel);
-  const std::array<std::array<Complex, 3>, 3> rows{{{{{2, 0}, {1, 0}, {0, 0}}},
-                                                    {{{1, 0}, {2, 0}, {1, 0}}},
-                                                    {{{0, 0}, {1, 0}, {2, 0}}}}};
+  const std::array<std::array<Complex, 3>, 3> rows{
+      {{{{2, 0}, {1, 0}, {0, 0}}}, {{{1, 0}, {2, 0}, {1, 0}}}, {{{0, 0}, {1, 0}, {2, 0}}}}};
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) m(i, j) = rows[i - 1][j - 1];
   complexInvert(m.data(), 8, 3);

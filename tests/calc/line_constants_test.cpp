@@ -57,7 +57,8 @@ struct LineConstantRun {
 
 // The line constants of the record's sequences and their report sections.
 LineConstantRun runLineConstants(const LineData& line, CalculationRecord record) {
-  record.lineConstants = lineConstantValues(line, record.units, record.sequenceImpedances.Z012, record.capacitances.C012);
+  record.lineConstants =
+      lineConstantValues(line, record.units, record.sequenceImpedances.Z012, record.capacitances.C012);
   testing::ScriptedConsole console("");
   rio::Io& io = console.io();
   io.open(ReportUnit, "REPORT.SAL");
@@ -158,19 +159,18 @@ const Sequence zeroSequence{{30.0f, 120.0f}, {0.55f, 0.0f}};
 const Sequence lossyPositive{{16.0f, 40.0f}, {0.9f, 0.0f}};
 const Sequence losslessPositive{{0.0f, 40.0f}, {0.9f, 0.0f}};
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineConstants,
-                         ::testing::Values(PropagationCase{"lossy", {zeroSequence, lossyPositive, lossyPositive}},
-                                           PropagationCase{"lossless",
-                                                           {zeroSequence, losslessPositive, losslessPositive}}),
-                         [](const ::testing::TestParamInfo<PropagationCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineConstants,
+    ::testing::Values(PropagationCase{"lossy", {zeroSequence, lossyPositive, lossyPositive}},
+                      PropagationCase{"lossless", {zeroSequence, losslessPositive, losslessPositive}}),
+    [](const ::testing::TestParamInfo<PropagationCase>& info) { return std::string(info.param.name); });
 
 // Without losses theta is purely imaginary, Zc real (its zero imaginary part
 // prints "-j") and the natural power is V^2 / Zc.
 TEST(LineConstantsLossless, GivesRealSurgeImpedance) {
   const LineData line = lineWith({{30.0f, 0.0095f}}, 100.0f, "METRICO");
-  const LineConstantRun run = runLineConstants(line, sequenceResults({zeroSequence, losslessPositive, losslessPositive}));
+  const LineConstantRun run =
+      runLineConstants(line, sequenceResults({zeroSequence, losslessPositive, losslessPositive}));
   const LineConstantValues& results = run.results;
   const std::string& report = run.report;
 
@@ -216,7 +216,8 @@ TEST_P(ImpulseWaves, SurgeImpedanceAndTravelTimeOfEveryConductor) {
     const double expectedSurge = 60.0 * std::log(conductors[k - 1].first / conductors[k - 1].second);
     EXPECT_NEAR(surge, expectedSurge, 0.006) << c.name << " conductor " << k;
     EXPECT_NEAR(results.impulseWaves[k - 1].surgeImpedance, expectedSurge, 1e-4 * expectedSurge) << c.name << k;
-    EXPECT_EQ(recordStarting(rest, "TIEMPO"), std::string("TIEMPO DE TRANSITO DE ONDA IMPULSIVA = ") + c.travelTime + " (us)")
+    EXPECT_EQ(recordStarting(rest, "TIEMPO"),
+              std::string("TIEMPO DE TRANSITO DE ONDA IMPULSIVA = ") + c.travelTime + " (us)")
         << c.name << " conductor " << k;
     from = at + 1;
   }
@@ -227,9 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Units, ImpulseWaves,
                          ::testing::Values(TravelCase{"metric", "METRICO", 185.5f, "   618.33"},
                                            TravelCase{"english", "INGLES ", 25.0f, "   134.11"},
                                            TravelCase{"metric_short", "METRICO", 1.0f, "     3.33"}),
-                         [](const ::testing::TestParamInfo<TravelCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<TravelCase>& info) { return std::string(info.param.name); });
 
 // A line of length zero has no capacitance: every Zc prints as zeros (and B
 // with it), C is 0 / 0, the natural power 0 / 0, the travel time zero.

@@ -82,7 +82,7 @@ TEST(CatalogueEntry, WrongCountsAndCodesAreAskedAgain) {
   CatalogueRun run;
   run.selection.groundWireCode = 68;
   run.run(Heading +
-          "4\n0\n"      // four phases refused, 0 gives three
+          "4\n0\n"         // four phases refused, 0 gives three
           "7\n0\n80\n9\n"  // no such material; codes 0 and 80 refused
           "2\n0\n10\n1\n11\n2\n10\n"
           "6\n-1\n0\n" +  // 3 + 6 is too many, -1 is negative, 0 ground wires

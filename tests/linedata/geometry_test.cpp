@@ -36,9 +36,9 @@ TEST_P(UnitSystemNames, AreComparedOverAllSevenCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(UnitSystem, UnitSystemNames,
                          ::testing::Values(NameCase{"INGLES ", UnitSystem::English},
-                                           NameCase{"METRICO", UnitSystem::Metric},
-                                           NameCase{"metrico", std::nullopt}, NameCase{" INGLES", std::nullopt},
-                                           NameCase{"INGLESA", std::nullopt}, NameCase{"", std::nullopt}));
+                                           NameCase{"METRICO", UnitSystem::Metric}, NameCase{"metrico", std::nullopt},
+                                           NameCase{" INGLES", std::nullopt}, NameCase{"INGLESA", std::nullopt},
+                                           NameCase{"", std::nullopt}));
 
 // What an input path stores must name the system that it selected, with its
 // resistance unit, so that the report and the calculation agree.
@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                      conductor(0.1f, 20, 8, 0, 20, 5, 3, 0.5f)},
         ZeroRuleCase{"a_bundle_after_a_single_conductor_inherits_no_spacing", conductor(0, 0, 0, 0, 20, 0, 2, 0),
                      Single, conductor(3.5f, 9, 0.009f, 0, 20, 6, 2, 0)},
-        ZeroRuleCase{"a_negative_count_is_kept_and_inherits_no_spacing", conductor(0, 0, 0, 1, 20, 0, -2, 0),
-                     Bundle, conductor(0.1f, 20, 8, 1, 20, 5, -2, 0)}),
+        ZeroRuleCase{"a_negative_count_is_kept_and_inherits_no_spacing", conductor(0, 0, 0, 1, 20, 0, -2, 0), Bundle,
+                     conductor(0.1f, 20, 8, 1, 20, 5, -2, 0)}),
     [](const ::testing::TestParamInfo<ZeroRuleCase>& info) { return std::string(info.param.name); });
 
 TEST(TruncateToIntTest, TruncatesTowardsZeroAndSaturates) {

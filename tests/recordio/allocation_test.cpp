@@ -38,8 +38,8 @@ TEST(SteadyState, OutputStatementsAllocateNothing) {
     io.writeInternal(rowFormat, "(8H(11X'(',I1,22H(F7.4,'+j',F7.4),' )'))", int32_t{3});
     io.write(6, rowFormat.view(), rio::Complex{1.0f, -2.0f}, rio::Complex{0.5f, 0.25f}, rio::Complex{3.0f, 4.0f});
     io.write(6, "(/' ARCHIVO FUENTE = ',A34)", "LINEA1.LAT");
-    io.write(6, "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)", int32_t{1}, 0.157f, 19.0f, 7.676f, -4.5f,
-             15.0f, 5.0f, int32_t{1}, 0.0f);
+    io.write(6, "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)", int32_t{1}, 0.157f, 19.0f, 7.676f, -4.5f, 15.0f,
+             5.0f, int32_t{1}, 0.0f);
     io.writeFree(6, "ERROR DATOS POSICION CONDUCTORES");
   };
   const long start = allocations.load();

@@ -91,35 +91,31 @@ TEST_P(FormatControl, PerformsTheItemsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Items, FormatControl,
-    ::testing::Values(
-        ControlCase{"( //'A,' ' B'$)", 0, "/ / 'A,' ' B' $"},
-        ControlCase{"(2x,'a',i3,f5.1,a4,a,t10)", 4, "2X 'a' I3 F5.1 A4 A T10"},  // lowercase descriptors
-        ControlCase{"(3F10.3,I2)", 4, "F10.3 F10.3 F10.3 I2"},
-        ControlCase{"(9H(11X,'(',I3,7HX,' )'))", 1, "'(11X,'(',' I3 'X,' )')'"},
-        ControlCase{"('a',I1,'b',I2,'c')", 1, "'a' I1 'b'"},  // stops at the next data edit
-        ControlCase{"(1 0X,T 12,'x')", 0, "10X T12 'x'"}));
+    ::testing::Values(ControlCase{"( //'A,' ' B'$)", 0, "/ / 'A,' ' B' $"},
+                      ControlCase{"(2x,'a',i3,f5.1,a4,a,t10)", 4, "2X 'a' I3 F5.1 A4 A T10"},  // lowercase descriptors
+                      ControlCase{"(3F10.3,I2)", 4, "F10.3 F10.3 F10.3 I2"},
+                      ControlCase{"(9H(11X,'(',I3,7HX,' )'))", 1, "'(11X,'(',' I3 'X,' )')'"},
+                      ControlCase{"('a',I1,'b',I2,'c')", 1, "'a' I1 'b'"},  // stops at the next data edit
+                      ControlCase{"(1 0X,T 12,'x')", 0, "10X T12 'x'"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Reversion, FormatControl,
-    ::testing::Values(
-        ControlCase{"('(',F4.1,')')", 2, "'(' F4.1 ')' / '(' F4.1 ')'"},
-        ControlCase{"('X',2(I2),'Y')", 4, "'X' I2 I2 'Y' / I2 I2 'Y'"},
-        // into the last outermost group, which holds a repeated group itself
-        ControlCase{"(I1,(I2,2(I3)),I4)", 9, "I1 I2 I3 I3 I4 / I2 I3 I3 I4"},
-        ControlCase{"(I1,2(I2,3(I3)),'e')", 10, "I1 I2 I3 I3 I3 I2 I3 I3 I3 'e' / I2"},
-        ControlCase{"('a')", 1, "'a' " NO_DATA_AFTER_REVERSION}));
+INSTANTIATE_TEST_SUITE_P(Reversion, FormatControl,
+                         ::testing::Values(ControlCase{"('(',F4.1,')')", 2, "'(' F4.1 ')' / '(' F4.1 ')'"},
+                                           ControlCase{"('X',2(I2),'Y')", 4, "'X' I2 I2 'Y' / I2 I2 'Y'"},
+                                           // into the last outermost group, which holds a repeated group itself
+                                           ControlCase{"(I1,(I2,2(I3)),I4)", 9, "I1 I2 I3 I3 I4 / I2 I3 I3 I4"},
+                                           ControlCase{"(I1,2(I2,3(I3)),'e')", 10,
+                                                       "I1 I2 I3 I3 I3 I2 I3 I3 I3 'e' / I2"},
+                                           ControlCase{"('a')", 1, "'a' " NO_DATA_AFTER_REVERSION}));
 
 INSTANTIATE_TEST_SUITE_P(
     ZeroRepeats, FormatControl,
-    ::testing::Values(
-        ControlCase{"(0(I5),I3)", 2, "I3 / I3"},  // reversion to a group that is skipped
-        ControlCase{"(0I5,I3)", 1, "I3"},
-        ControlCase{"('a',0('b',I2),'c',0X)", 0, "'a' 'c' 0X"},
-        ControlCase{"(0(I5))", 1, NO_DATA_AFTER_REVERSION},
-        ControlCase{"(I5,0(I3))", 2, "I5 " NO_DATA_AFTER_REVERSION},
-        ControlCase{"(I5,2(0(I3)))", 2, "I5 " NO_DATA_AFTER_REVERSION},
-        // fails halfway: what came before the failure has been performed
-        ControlCase{"('a',I1,'b',0(I2),'c')", 2, "'a' I1 'b' 'c' " NO_DATA_AFTER_REVERSION}));
+    ::testing::Values(ControlCase{"(0(I5),I3)", 2, "I3 / I3"},  // reversion to a group that is skipped
+                      ControlCase{"(0I5,I3)", 1, "I3"}, ControlCase{"('a',0('b',I2),'c',0X)", 0, "'a' 'c' 0X"},
+                      ControlCase{"(0(I5))", 1, NO_DATA_AFTER_REVERSION},
+                      ControlCase{"(I5,0(I3))", 2, "I5 " NO_DATA_AFTER_REVERSION},
+                      ControlCase{"(I5,2(0(I3)))", 2, "I5 " NO_DATA_AFTER_REVERSION},
+                      // fails halfway: what came before the failure has been performed
+                      ControlCase{"('a',I1,'b',0(I2),'c')", 2, "'a' I1 'b' 'c' " NO_DATA_AFTER_REVERSION}));
 
 TEST(FormatControl, GroupsNestSixteenDeepInsideTheFormat) {
   const std::string open(rio::MaxGroupDepth, '('), close(rio::MaxGroupDepth, ')');

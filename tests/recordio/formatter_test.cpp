@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "recordio/fixed_text.h"
@@ -41,52 +41,48 @@ const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     RealEditing, Formatter,
-    ::testing::Values(
-        OutputCase{"(F5.2)", {0.125f}, " 0.13\r\n"},         // a tie rounds away from zero
-        OutputCase{"(F5.2)", {2.675f}, " 2.67\r\n"},         // stored just below the tie
-        OutputCase{"(F8.3)", {-0.0001f}, "  -0.000\r\n"},    // negative rounding to zero keeps its sign
-        OutputCase{"(F7.4)", {-0.0f}, "-0.0000\r\n"},        // negative zero
-        OutputCase{"(F7.4)", {1234.5f}, "*******\r\n"},
-        OutputCase{"(F6.2)", {999.996f}, "******\r\n"},      // rounds up to 1000.00
-        OutputCase{"(F7.4)", {0.5f}, " 0.5000\r\n"},
-        OutputCase{"(F6.4)", {0.5f}, "0.5000\r\n"},
-        OutputCase{"(F6.4)", {-0.5f}, "-.5000\r\n"},
-        OutputCase{"(F5.4)", {0.5f}, ".5000\r\n"},
-        OutputCase{"(F7.4)", {0.0f}, " 0.0000\r\n"},
-        OutputCase{"(F6.4)", {0.0f}, "0.0000\r\n"},
-        OutputCase{"(F5.4)", {0.0f}, ".0000\r\n"},
-        OutputCase{"(F8.4)", {0.00006f}, "  0.0001\r\n"},
-        OutputCase{"(F8.4)", {0.00004f}, "  0.0000\r\n"},
-        OutputCase{"(F8.4)", {0.00005f}, "  0.0000\r\n"},    // stored as 4.9999999e-05
-        OutputCase{"(F8.4)", {-0.00004f}, " -0.0000\r\n"},
-        OutputCase{"(F7.4)", {99.99999f}, "*******\r\n"},
-        OutputCase{"(F11.4)", {123456.78f}, "123456.7813\r\n"},  // exact binary digits
-        OutputCase{"(F12.3)", {1e20f}, "************\r\n"},
-        OutputCase{"(F25.1)", {1e20f}, "  100000002004087734272.0\r\n"},  // the whole float range
-        OutputCase{"(F8.3,F3.1,F9.3,F4.1,F8.3,F3.1)", {NaN, NaN, -Inf, -Inf, Inf, Inf},
-                   "     NaNNaN-Infinity-InfInfinityInf\r\n"},
-        OutputCase{"(F3.1,F2.1)", {-Inf, NaN}, "*****\r\n"},
-        OutputCase{"(F7.3,F4.1)", {Inf, -Inf}, "    Inf-Inf\r\n"}));
+    ::testing::Values(OutputCase{"(F5.2)", {0.125f}, " 0.13\r\n"},       // a tie rounds away from zero
+                      OutputCase{"(F5.2)", {2.675f}, " 2.67\r\n"},       // stored just below the tie
+                      OutputCase{"(F8.3)", {-0.0001f}, "  -0.000\r\n"},  // negative rounding to zero keeps its sign
+                      OutputCase{"(F7.4)", {-0.0f}, "-0.0000\r\n"},      // negative zero
+                      OutputCase{"(F7.4)", {1234.5f}, "*******\r\n"},
+                      OutputCase{"(F6.2)", {999.996f}, "******\r\n"},  // rounds up to 1000.00
+                      OutputCase{"(F7.4)", {0.5f}, " 0.5000\r\n"}, OutputCase{"(F6.4)", {0.5f}, "0.5000\r\n"},
+                      OutputCase{"(F6.4)", {-0.5f}, "-.5000\r\n"}, OutputCase{"(F5.4)", {0.5f}, ".5000\r\n"},
+                      OutputCase{"(F7.4)", {0.0f}, " 0.0000\r\n"}, OutputCase{"(F6.4)", {0.0f}, "0.0000\r\n"},
+                      OutputCase{"(F5.4)", {0.0f}, ".0000\r\n"}, OutputCase{"(F8.4)", {0.00006f}, "  0.0001\r\n"},
+                      OutputCase{"(F8.4)", {0.00004f}, "  0.0000\r\n"},
+                      OutputCase{"(F8.4)", {0.00005f}, "  0.0000\r\n"},  // stored as 4.9999999e-05
+                      OutputCase{"(F8.4)", {-0.00004f}, " -0.0000\r\n"},
+                      OutputCase{"(F7.4)", {99.99999f}, "*******\r\n"},
+                      OutputCase{"(F11.4)", {123456.78f}, "123456.7813\r\n"},  // exact binary digits
+                      OutputCase{"(F12.3)", {1e20f}, "************\r\n"},
+                      OutputCase{"(F25.1)", {1e20f}, "  100000002004087734272.0\r\n"},  // the whole float range
+                      OutputCase{"(F8.3,F3.1,F9.3,F4.1,F8.3,F3.1)",
+                                 {NaN, NaN, -Inf, -Inf, Inf, Inf},
+                                 "     NaNNaN-Infinity-InfInfinityInf\r\n"},
+                      OutputCase{"(F3.1,F2.1)", {-Inf, NaN}, "*****\r\n"},
+                      OutputCase{"(F7.3,F4.1)", {Inf, -Inf}, "    Inf-Inf\r\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     IntegerTextAndLayout, Formatter,
     ::testing::Values(
-        OutputCase{"(I1)", {int32_t{10}}, "*\r\n"},
-        OutputCase{"(I1)", {int32_t{-5}}, "*\r\n"},
+        OutputCase{"(I1)", {int32_t{10}}, "*\r\n"}, OutputCase{"(I1)", {int32_t{-5}}, "*\r\n"},
         OutputCase{"(I4,I3)", {int32_t{-12}, int32_t{0}}, " -12  0\r\n"},
         OutputCase{"(A7,'|',A4,'|',A)", {"ABCDE", "INGLES ", "xy "}, "  ABCDE|INGL|xy \r\n"},
         OutputCase{"(78('-'))", {}, std::string(78, '-') + "\r\n"},
         OutputCase{"(11X,'(', 24X,' )')", {}, std::string(11, ' ') + "(" + std::string(24, ' ') + " )\r\n"},
-        OutputCase{"('A',5X)", {}, "A\r\n"},                              // a trailing move writes nothing
-        OutputCase{"(22(100000000X))", {}, "\r\n"},                       // moves past 2^31 that write nothing
-        OutputCase{"(100000X,T3,'a')", {}, "  a\r\n"},                    // and a move back into the record
-        OutputCase{"(T16,I2,T23,A7,T37,I4)", {int32_t{12}, "NOMBRE", int32_t{7}},
+        OutputCase{"('A',5X)", {}, "A\r\n"},            // a trailing move writes nothing
+        OutputCase{"(22(100000000X))", {}, "\r\n"},     // moves past 2^31 that write nothing
+        OutputCase{"(100000X,T3,'a')", {}, "  a\r\n"},  // and a move back into the record
+        OutputCase{"(T16,I2,T23,A7,T37,I4)",
+                   {int32_t{12}, "NOMBRE", int32_t{7}},
                    std::string(15, ' ') + "12" + std::string(5, ' ') + " NOMBRE" + std::string(7, ' ') + "   7\r\n"},
-        OutputCase{"( //'A,' ' B')", {}, "\r\n\r\nA, B\r\n"},              // two literals, one blank between
+        OutputCase{"( //'A,' ' B')", {}, "\r\n\r\nA, B\r\n"},  // two literals, one blank between
         OutputCase{"('It''s')", {}, "It's\r\n"},
-        OutputCase{"(1 0X,'x')", {}, "          x\r\n"},                   // blanks inside a number
+        OutputCase{"(1 0X,'x')", {}, "          x\r\n"},                 // blanks inside a number
         OutputCase{"(2X'(',A4' )'2X)", {"ABCD"}, "  (ABCD )\r\n"},       // commas left out
-        OutputCase{"(' ─│┐º¿Ω')", {}, " \xC4\xB3\xBF\xA7\xA8\xEA\r\n"},    // code page 437 bytes
+        OutputCase{"(' ─│┐º¿Ω')", {}, " \xC4\xB3\xBF\xA7\xA8\xEA\r\n"},  // code page 437 bytes
         OutputCase{"(3(F7.3,A2,F7.3,' '))", {1.0f, "+j", 2.0f}, "  1.000+j  2.000 \r\n"},
         OutputCase{"('(',F4.1,')')", {1.0f, 2.0f, 3.0f}, "( 1.0)\r\n( 2.0)\r\n( 3.0)\r\n"},  // reversion
         OutputCase{"('X',2(I2),'Y')", {int32_t{1}, int32_t{2}, int32_t{3}}, "X 1 2Y\r\n 3\r\n"},
@@ -98,9 +94,8 @@ TEST(Formatter, ComplexItemTakesTwoEdits) {
 }
 
 TEST(Formatter, NineItemConductorRecordIs77Columns) {
-  const std::string record =
-      write("(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)",
-            {int32_t{1}, 0.157f, 19.0f, 7.676f, -4.5f, 15.0f, 1.0f, int32_t{2}, 0.4f});
+  const std::string record = write("(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)",
+                                   {int32_t{1}, 0.157f, 19.0f, 7.676f, -4.5f, 15.0f, 1.0f, int32_t{2}, 0.4f});
   EXPECT_EQ(record.size(), 77u + 2u);
 }
 

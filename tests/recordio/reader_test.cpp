@@ -35,12 +35,10 @@ TEST_P(FormattedReals, StoresTheFieldValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, FormattedReals,
-    ::testing::Values(RealsCase{"   12500", "(F8.3)", {12.5f}},       // implied decimal point
-                      RealsCase{"12.5", "(F8.3)", {12.5f}},
-                      RealsCase{"    1234", "(F8.3)", {1.234f}},
-                      RealsCase{"  1234.0", "(F8.3)", {1234.0f}},
-                      RealsCase{" 1 5", "(F2.0,F2.0)", {1.0f, 5.0f}},
-                      RealsCase{" 1 2.5  ", "(F8.3)", {12.5f}},      // blanks inside a field are ignored
+    ::testing::Values(RealsCase{"   12500", "(F8.3)", {12.5f}},  // implied decimal point
+                      RealsCase{"12.5", "(F8.3)", {12.5f}}, RealsCase{"    1234", "(F8.3)", {1.234f}},
+                      RealsCase{"  1234.0", "(F8.3)", {1234.0f}}, RealsCase{" 1 5", "(F2.0,F2.0)", {1.0f, 5.0f}},
+                      RealsCase{" 1 2.5  ", "(F8.3)", {12.5f}},  // blanks inside a field are ignored
                       RealsCase{"  ", "(F2.0)", {0.0f}},
                       RealsCase{"1.5E2   1.5D2   1.5+2", "(3F8.3)", {150.0f, 150.0f, 150.0f}},
                       RealsCase{"1.5,2.5", "(7F8.3)", {1.5f, 2.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
@@ -49,9 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RealsCase{"+.      .       +  +50  -", "(4F8.3)", {0.0f, 0.0f, 0.0f, -0.0f}},
                       RealsCase{"12.5", "(0(F8.3),F4.1)", {12.5f}},
                       RealsCase{" 12.5", "(22(100000000X),F5.1)", {0.0f}},  // a field past the record is empty
-                      RealsCase{" 1   0.157  19.000   7.676  -4.500  15.000   1.000 2", "(F2.0,6F8.3,F2.0,F8.3)",
+                      RealsCase{" 1   0.157  19.000   7.676  -4.500  15.000   1.000 2",
+                                "(F2.0,6F8.3,F2.0,F8.3)",
                                 {1.0f, 0.157f, 19.0f, 7.676f, -4.5f, 15.0f, 1.0f, 2.0f, 0.0f}},
-                      RealsCase{" 1   0.157  19.000   7", "(F2.0,6F8.3,F2.0,F8.3)",   // short record: the rest is 0
+                      RealsCase{" 1   0.157  19.000   7",
+                                "(F2.0,6F8.3,F2.0,F8.3)",  // short record: the rest is 0
                                 {1.0f, 0.157f, 19.0f, 0.007f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}}));
 
 TEST(FormattedInput, SpecialValuesAndTexts) {
@@ -104,14 +104,14 @@ TEST_P(ListReals, StoresValuesNullsAndRepeats) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ListReals,
-    ::testing::Values(ListCase{"0.3 0.3\n0.4\n", {9, 9, 9}, {0.3f, 0.3f, 0.4f}},   // several records
+    ::testing::Values(ListCase{"0.3 0.3\n0.4\n", {9, 9, 9}, {0.3f, 0.3f, 0.4f}},  // several records
                       ListCase{"3*0.3333\n", {9, 9, 9}, {0.3333f, 0.3333f, 0.3333f}},
-                      ListCase{"\n\n  2.5\n", {9}, {2.5f}},                          // empty lines skipped
-                      ListCase{"1,,3\n", {9, 9, 9}, {1.0f, 9.0f, 3.0f}},             // null value
-                      ListCase{"1 /\n", {9, 9, 9}, {1.0f, 9.0f, 9.0f}},              // slash ends the statement
-                      ListCase{"2*\n5\n", {7, 8, 9}, {7.0f, 8.0f, 5.0f}},            // repeated nulls
+                      ListCase{"\n\n  2.5\n", {9}, {2.5f}},                // empty lines skipped
+                      ListCase{"1,,3\n", {9, 9, 9}, {1.0f, 9.0f, 3.0f}},   // null value
+                      ListCase{"1 /\n", {9, 9, 9}, {1.0f, 9.0f, 9.0f}},    // slash ends the statement
+                      ListCase{"2*\n5\n", {7, 8, 9}, {7.0f, 8.0f, 5.0f}},  // repeated nulls
                       ListCase{"1.5D1;-2E-1 3\n", {0, 0, 0}, {15.0f, -0.2f, 3.0f}},
-                      ListCase{"1 2\n", {0}, {1.0f}}));                               // rest of record skipped
+                      ListCase{"1 2\n", {0}, {1.0f}}));  // rest of record skipped
 
 TEST(ListInput, IntegerAnswers) {
   ConsoleCapture console("   3   \n3,\n,\n-12 4\n");
@@ -164,8 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CauseCase{"0*3\n", true, "Zero repeat count in item 1 of list input"},
                       CauseCase{"300000000*3\n", true, "Repeat count overflow in item 1 of list input"},
                       CauseCase{"x*3\n", true, "Bad repeat count in item 1 of list input"},
-                      CauseCase{"", true, "End of file"},
-                      CauseCase{"\n  \n", false, "End of file"}));
+                      CauseCase{"", true, "End of file"}, CauseCase{"\n  \n", false, "End of file"}));
 
 struct FieldCauseCase {
   std::string record;
@@ -192,14 +191,14 @@ TEST_P(BadField, EndsWithItsCause) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, BadField,
     ::testing::Values(FieldCauseCase{"1.2.3\n", "(F8.3)", "Bad value during floating point read"},
-                      FieldCauseCase{"  1\t2\n", "(F8.3)", "Bad value during floating point read"},  // a tab is no blank
+                      FieldCauseCase{"  1\t2\n", "(F8.3)",
+                                     "Bad value during floating point read"},  // a tab is no blank
                       FieldCauseCase{"\t\n", "(F8.3)", "Bad value during floating point read"},
                       FieldCauseCase{"1x\n", "(F8.3)", "Bad value during floating point read"},
                       FieldCauseCase{"+-\n", "(F8.3)", "Bad value during floating point read"},
                       FieldCauseCase{"1.5E\n", "(F8.3)", "Bad value during floating point read"},
                       FieldCauseCase{"12.5\n", "(0(F8.3))", "Insufficient data descriptors in format after reversion"},
-                      FieldCauseCase{"", "(F8.3)", "End of file"},
-                      FieldCauseCase{"1\n", "(/,F8.3)", "End of file"}));
+                      FieldCauseCase{"", "(F8.3)", "End of file"}, FieldCauseCase{"1\n", "(/,F8.3)", "End of file"}));
 
 TEST(FormattedInput, LastRecordThenEndOfFile) {
   ConsoleCapture console("1.5");

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -275,11 +275,12 @@ TEST_P(Rewriting, FileHoldsWhatTheStatementsWroteAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Units, Rewriting,
-    ::testing::Values(RewriteCase{"LongerOldContent", "old content much longer than the new one\r\n", {"('NEW')"}, "NEW\r\n"},
-                      RewriteCase{"ShorterOldContent", "o", {"('NEW')", "('MORE')"}, "NEW\r\nMORE\r\n"},
-                      RewriteCase{"NoOutputLeavesTheFileUnchanged", "old\r\n", {}, "old\r\n"},
-                      RewriteCase{"OutputOfNoBytesStillReplacesIt", "old\r\n", {"($)"}, ""},
-                      RewriteCase{"RecordLeftOpenIsWrittenAtClose", "old content\r\n", {"(' PROMPT: '$)"}, " PROMPT: "}),
+    ::testing::Values(
+        RewriteCase{"LongerOldContent", "old content much longer than the new one\r\n", {"('NEW')"}, "NEW\r\n"},
+        RewriteCase{"ShorterOldContent", "o", {"('NEW')", "('MORE')"}, "NEW\r\nMORE\r\n"},
+        RewriteCase{"NoOutputLeavesTheFileUnchanged", "old\r\n", {}, "old\r\n"},
+        RewriteCase{"OutputOfNoBytesStillReplacesIt", "old\r\n", {"($)"}, ""},
+        RewriteCase{"RecordLeftOpenIsWrittenAtClose", "old content\r\n", {"(' PROMPT: '$)"}, " PROMPT: "}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- Failures at closing: the unit, its file and the system's own cause ---
@@ -310,8 +311,7 @@ TEST_P(FinalClose, FailureNamesTheUnitItsFileAndTheCause) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, FinalClose,
-                         ::testing::Values(CloseCase{"Report", 2}, CloseCase{"Cards", 4},
-                                           CloseCase{"Console", 6}),
+                         ::testing::Values(CloseCase{"Report", 2}, CloseCase{"Cards", 4}, CloseCase{"Console", 6}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(UnitClose, FailingCloseStatementNamesItsUnit) {
@@ -377,8 +377,8 @@ TEST(RuntimeErrorReport, LocationLineGivesPlaceUnitAndFileThenTheCause) {
   rio::FixedText<1> answer;
   const int line = __LINE__ + 1;
   const rio::RuntimeError error = failureOf([&] { console.io().read(5, "(A1)", answer); });
-  EXPECT_EQ(error.reportText(), "TORVELA: error de ejecucion en " + here + ", linea " +
-                                    std::to_string(line) + " (unidad 5, archivo 'stdin')\r\nCausa: End of file\r\n");
+  EXPECT_EQ(error.reportText(), "TORVELA: error de ejecucion en " + here + ", linea " + std::to_string(line) +
+                                    " (unidad 5, archivo 'stdin')\r\nCausa: End of file\r\n");
 }
 
 TEST(RuntimeErrorReport, InternalWriteIsNamedAsSuch) {
@@ -386,8 +386,8 @@ TEST(RuntimeErrorReport, InternalWriteIsNamedAsSuch) {
   rio::FixedText<3> field;
   const int line = __LINE__ + 1;
   const rio::RuntimeError error = failureOf([&] { console.io().writeInternal(field, "(I5)", int32_t{12345}); });
-  EXPECT_EQ(error.reportText(), "TORVELA: error de ejecucion en " + here + ", linea " +
-                                    std::to_string(line) + " (variable interna)\r\nCausa: End of record\r\n");
+  EXPECT_EQ(error.reportText(), "TORVELA: error de ejecucion en " + here + ", linea " + std::to_string(line) +
+                                    " (variable interna)\r\nCausa: End of record\r\n");
 }
 
 TEST(RuntimeErrorReport, FailureOutsideAStatementHasNoPlace) {

@@ -103,7 +103,7 @@ TEST(DataCards, HalfSusceptancesUseTheAdmittanceBaseAndWideValuesShowAsterisks) 
   CardFixture fixture;
   fixture.capacitances.B012(2, 2) = 1000.0f;  // 1000 / (1e6 / 10.89) / 2 = 0.0054
   fixture.capacitances.B012(1, 1) = 800.0f;   // 0.0044
-  fixture.impedances.x0PerUnit = 12.5f;     // too wide for F6.4
+  fixture.impedances.x0PerUnit = 12.5f;       // too wide for F6.4
   fixture.selection.phaseConductorCode = 69;  // galvanized steel: no current
   const std::vector<std::string> cards = fixture.cards();
   ASSERT_EQ(cards.size(), 9u);

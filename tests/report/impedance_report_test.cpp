@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "calc/calculation_record.h"
+#include "calc/line_fixtures.h"
 #include "calc/sequence_impedances.h"
 #include "calc/series_impedance.h"
-#include "calc/line_fixtures.h"
 #include "report/calculation_report.h"
 #include "report/report_capture.h"
 
@@ -111,14 +111,15 @@ TEST_P(ImpedanceReport, MatchesTheWorkedRun) {
       << "the sections written do not stand together in " << run.report;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calc, ImpedanceReport,
-    ::testing::Values(WorkedRun{"metric_bundles_two_ground_wires", metricBundleLine, InputSource::File,
-                                "golden_file_metric_bundle2_g2/expected/SURESTE.SAL"},
-                      WorkedRun{"english_not_transposed", englishLine, InputSource::Keyboard,
-                                "golden_kbd_english_g1_not_transposed/expected/TECL1.SAL"},
-                      WorkedRun{"catalogue_shortened", catalogueLine, InputSource::Catalogue, "golden_cat_33kv_11_68/expected/CAT2.SAL"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calc, ImpedanceReport,
+                         ::testing::Values(WorkedRun{"metric_bundles_two_ground_wires", metricBundleLine,
+                                                     InputSource::File,
+                                                     "golden_file_metric_bundle2_g2/expected/SURESTE.SAL"},
+                                           WorkedRun{"english_not_transposed", englishLine, InputSource::Keyboard,
+                                                     "golden_kbd_english_g1_not_transposed/expected/TECL1.SAL"},
+                                           WorkedRun{"catalogue_shortened", catalogueLine, InputSource::Catalogue,
+                                                     "golden_cat_33kv_11_68/expected/CAT2.SAL"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImpedanceReport, RecordHoldsTheCardValuesOfTheWorkedRun) {
   CalculationRecord record;

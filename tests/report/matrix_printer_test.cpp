@@ -49,11 +49,20 @@ std::vector<std::string> expectedSquare(const std::string& pattern, int n, const
   std::vector<std::string> records;
   for (const char kind : pattern) {
     switch (kind) {
-      case 'R': records.push_back(frame.left + elements + frame.right); break;
-      case 'L': records.push_back(frame.labelLeft + elements + frame.right); break;
-      case 'l': records.push_back(frame.labelLeft + blanks + frame.right); break;
-      case 's': records.push_back(frame.left + blanks + frame.right); break;
-      default: break;
+      case 'R':
+        records.push_back(frame.left + elements + frame.right);
+        break;
+      case 'L':
+        records.push_back(frame.labelLeft + elements + frame.right);
+        break;
+      case 'l':
+        records.push_back(frame.labelLeft + blanks + frame.right);
+        break;
+      case 's':
+        records.push_back(frame.left + blanks + frame.right);
+        break;
+      default:
+        break;
     }
   }
   return records;
@@ -169,9 +178,15 @@ TEST(SignPass, InfiniteImaginaryPartKeepsItsSign) {
 TEST(Complex3Layout, ZeroAfterANegativeImaginaryPartPrintsMinusJ) {
   const auto records = captureRecords([](rio::Io& io) {
     ReportState state;
-    const ComplexMatrix3 z012 = complex3({{58.619f, 217.601f}, {0, 0}, {0, 0},
-                                          {-0.004f, -0.015f}, {8.835f, 57.599f}, {0, 0},
-                                          {-0.004f, -0.015f}, {0, 0}, {8.835f, 57.599f}});
+    const ComplexMatrix3 z012 = complex3({{58.619f, 217.601f},
+                                          {0, 0},
+                                          {0, 0},
+                                          {-0.004f, -0.015f},
+                                          {8.835f, 57.599f},
+                                          {0, 0},
+                                          {-0.004f, -0.015f},
+                                          {0, 0},
+                                          {8.835f, 57.599f}});
     signPass(state, z012);
     printComplex3(io, state, Complex3Kind::Z012, z012);
   });
@@ -191,9 +206,15 @@ TEST(Complex3Layout, PhaseAndPerUnitLayouts) {
     const ComplexMatrix3 zabc = complex3({self, mutual, mutual, mutual, self, mutual, mutual, mutual, self});
     signPass(state, zabc);
     printComplex3(io, state, Complex3Kind::ZabcTotal, zabc);
-    const ComplexMatrix3 z012 = complex3({{58.6184f, 217.6013f}, {1e-4f, 2e-4f}, {0, 0},
-                                          {-0.0048f, -0.0145f}, {8.8349f, 57.599f}, {0, 0},
-                                          {-0.0048f, -0.0145f}, {0, 0}, {8.8349f, 57.599f}});
+    const ComplexMatrix3 z012 = complex3({{58.6184f, 217.6013f},
+                                          {1e-4f, 2e-4f},
+                                          {0, 0},
+                                          {-0.0048f, -0.0145f},
+                                          {8.8349f, 57.599f},
+                                          {0, 0},
+                                          {-0.0048f, -0.0145f},
+                                          {0, 0},
+                                          {8.8349f, 57.599f}});
     signPass(state, z012);
     ComplexMatrix3 perUnit;
     for (int p = 0; p < 9; ++p) perUnit.v[p] = {z012.v[p].re / 484.0f, z012.v[p].im / 484.0f};
@@ -228,32 +249,31 @@ TEST(Real3Layout, FormatsOfEveryKind) {
     printReal3(io, real3({9.8978f, -2.0603f, -0.7714f, -2.0603f, 10.4445f, -2.0603f, -0.7714f, -2.0603f, 9.8978f}),
                Real3Kind::Cabc);
     printReal3(io, real3({1.2647f, 0, 0, -0.0001f, 2.1722f, 0, -0.0001f, 0, 2.1722f}), Real3Kind::C012);
-    printReal3(io, real3({587.3682f, -95.021f, -95.0209f, -95.0209f, 587.3682f, -95.021f, -95.021f, -95.0209f,
-                                 587.3682f}),
+    printReal3(io,
+               real3({587.3682f, -95.021f, -95.0209f, -95.0209f, 587.3682f, -95.021f, -95.021f, -95.0209f, 587.3682f}),
                Real3Kind::Babc);
     printReal3(io, real3({0.1923f, 0, 0, -0.00001f, 0.3303f, 0, -0.00001f, 0, 0.3303f}), Real3Kind::B012);
   });
-  const std::vector<std::string> expected = {
-      "                  (  9.8978    -2.0603    -0.7714    )",
-      "                  (                                  )",
-      "         [C]abc = (  -2.0603    10.4445    -2.0603   )",
-      "                  (                                  )",
-      "                  ( -0.7714    -2.0603     9.8978    )",
-      "                  (  1.2647     0.0000     0.0000    )",
-      "                  (                                  )",
-      "         [C]012 = ( -0.0001     2.1722     0.0000    )",
-      "                  (                                  )",
-      "                  ( -0.0001     0.0000     2.1722    )",
-      "                  ( 587.3682    -95.0210    -95.0209    )",
-      "                  (                                     )",
-      "         [B]abc = ( -95.0209    587.3682    -95.0210    )",
-      "                  (                                     )",
-      "                  ( -95.0210    -95.0209    587.3682    )",
-      "                  (   0.1923      0.0000      0.0000    )",
-      "                  (                                     )",
-      "         [B]012 = (  -0.0000      0.3303      0.0000    )",
-      "                  (                                     )",
-      "                  (  -0.0000      0.0000      0.3303    )"};
+  const std::vector<std::string> expected = {"                  (  9.8978    -2.0603    -0.7714    )",
+                                             "                  (                                  )",
+                                             "         [C]abc = (  -2.0603    10.4445    -2.0603   )",
+                                             "                  (                                  )",
+                                             "                  ( -0.7714    -2.0603     9.8978    )",
+                                             "                  (  1.2647     0.0000     0.0000    )",
+                                             "                  (                                  )",
+                                             "         [C]012 = ( -0.0001     2.1722     0.0000    )",
+                                             "                  (                                  )",
+                                             "                  ( -0.0001     0.0000     2.1722    )",
+                                             "                  ( 587.3682    -95.0210    -95.0209    )",
+                                             "                  (                                     )",
+                                             "         [B]abc = ( -95.0209    587.3682    -95.0210    )",
+                                             "                  (                                     )",
+                                             "                  ( -95.0210    -95.0209    587.3682    )",
+                                             "                  (   0.1923      0.0000      0.0000    )",
+                                             "                  (                                     )",
+                                             "         [B]012 = (  -0.0000      0.3303      0.0000    )",
+                                             "                  (                                     )",
+                                             "                  (  -0.0000      0.0000      0.3303    )"};
   EXPECT_EQ(records, expected);
 }
 

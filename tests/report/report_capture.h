@@ -3,12 +3,12 @@
 // Runs report-writing code with unit 2 connected to a temporary file and
 // hands back the records it wrote.
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "recordio/io.h"
