@@ -7,6 +7,13 @@
 
 namespace rio {
 
+// The text without its trailing blanks.
+constexpr std::string_view withoutTrailingBlanks(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return text.substr(0, n);
+}
+
 // A fixed-length text field padded with blanks. Texts are compared and
 // measured with their trailing blanks ignored; bytes are code page 437.
 template <std::size_t N>
@@ -24,11 +31,7 @@ struct FixedText {
   }
 
   std::string_view view() const { return {bytes.data(), N}; }
-  std::string_view trimmed() const {
-    std::size_t n = N;
-    while (n > 0 && bytes[n - 1] == ' ') --n;
-    return {bytes.data(), n};
-  }
+  std::string_view trimmed() const { return withoutTrailingBlanks(view()); }
   std::size_t trimmedLength() const { return trimmed().size(); }
   char* data() { return bytes.data(); }
   const char* data() const { return bytes.data(); }
@@ -36,11 +39,7 @@ struct FixedText {
   // Equality of the whole field, as two fixed texts of this length compare.
   bool operator==(const FixedText& other) const { return bytes == other.bytes; }
   // Equality with a text: trailing blanks on either side are not significant.
-  bool operator==(std::string_view text) const {
-    std::size_t n = text.size();
-    while (n > 0 && text[n - 1] == ' ') --n;
-    return trimmed() == text.substr(0, n);
-  }
+  bool operator==(std::string_view text) const { return trimmed() == withoutTrailingBlanks(text); }
 };
 
 }  // namespace rio

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "recordio/cp437.h"
+#include "recordio/fixed_text.h"
 
 namespace rio {
 namespace {
@@ -226,8 +227,7 @@ class Parser {
   [[noreturn]] void unexpected() { unexpected(pos_); }
   [[noreturn]] void fail(const std::string& message) { fail(message, pos_); }
   [[noreturn]] void fail(const std::string& message, std::size_t at) {
-    std::string_view quoted = text_;
-    while (!quoted.empty() && quoted.back() == ' ') quoted.remove_suffix(1);
+    const std::string_view quoted = withoutTrailingBlanks(text_);
     throw FormatError(message + " (offset " + std::to_string(at) + " of \"" + std::string(quoted) + "\")");
   }
 

@@ -441,10 +441,8 @@ Io::Io(ConsoleStreams console) : state_(std::make_unique<IoState>(console)) {}
 Io::~Io() = default;
 
 void Io::open(At unit, std::string_view name) {
-  std::string_view trimmed = name;
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
   guarded(
-      state_->units, unit.unit, unit.where, [&] { state_->units.open(unit.unit, name); }, trimmed);
+      state_->units, unit.unit, unit.where, [&] { state_->units.open(unit.unit, name); }, withoutTrailingBlanks(name));
 }
 
 void Io::close(At unit) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "recordio/fixed_text.h"
 #include "recordio/unit_numbers.h"
 
 namespace rio {
@@ -347,7 +348,7 @@ Connection& UnitTable::get(int unit) {
 // tells whether it is the file of this unit or of another one. Opening an
 // existing file changes nothing in it.
 void UnitTable::open(int unit, std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  name = withoutTrailingBlanks(name);
   std::string& path = path_;
   path.assign(name);
   // Our own limit, so the same text on every system.
