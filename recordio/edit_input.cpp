@@ -1,6 +1,8 @@
 #include "recordio/edit_input.h"
 
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -39,12 +41,44 @@ struct RealSyntax {
   bool emptyMantissa;   // a mantissa without digits is 0
 };
 
+// A short text built on the stack; one longer than usual goes to the heap.
+class ScratchText {
+ public:
+  explicit ScratchText(std::size_t capacity) {
+    if (capacity > inline_.size()) {
+      spill_.resize(capacity);
+      data_ = spill_.data();
+    }
+  }
+  ScratchText(const ScratchText&) = delete;
+  ScratchText& operator=(const ScratchText&) = delete;
+
+  void push(char c) { data_[size_++] = c; }
+  void pushNumber(long number) { size_ = std::to_chars(data_ + size_, data_ + capacity(), number).ptr - data_; }
+  std::string_view view() const { return {data_, size_}; }
+  const char* terminated() {
+    data_[size_] = '\0';
+    return data_;
+  }
+
+ private:
+  std::size_t capacity() const { return spill_.empty() ? inline_.size() : spill_.size(); }
+
+  std::array<char, 64> inline_;
+  std::string spill_;
+  char* data_ = inline_.data();
+  std::size_t size_ = 0;
+};
+
+// Room for what readUnsignedReal adds to the text: sign, a 0 for an empty
+// mantissa, the exponent letter, the exponent and the terminating null.
+constexpr std::size_t kNumberOverhead = 3 + std::numeric_limits<long>::digits10 + 2 + 1;
+
 // Parses the unsigned text of a real number: mantissa with at most one point
 // and an optional exponent.
 bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, float& value) {
-  std::string number;
-  number.reserve(text.size() + 24);
-  if (negative) number.push_back('-');
+  ScratchText number(text.size() + kNumberOverhead);
+  if (negative) number.push('-');
   std::size_t i = 0;
   bool point = false;
   bool digits = false;
@@ -52,17 +86,17 @@ bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, f
     const char c = text[i];
     if (isDigit(c)) {
       digits = true;
-      number.push_back(c);
+      number.push(c);
     } else if (c == '.' && !point) {
       point = true;
-      number.push_back(c);
+      number.push(c);
     } else {
       break;
     }
   }
   if (!digits) {
     if (!syntax.emptyMantissa) return false;
-    number.push_back('0');
+    number.push('0');
   }
   long exponent = 0;
   if (i < text.size()) {
@@ -83,31 +117,35 @@ bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, f
     if (exponentNegative) exponent = -exponent;
   }
   if (!point) exponent -= syntax.impliedDecimals;
-  number += 'e';
-  number += std::to_string(exponent);
-  value = std::strtof(number.c_str(), nullptr);
+  number.push('e');
+  number.pushNumber(exponent);
+  value = std::strtof(number.terminated(), nullptr);
   return true;
 }
 
 // A field without its blanks; only blanks are ignored in a numeric field.
-std::string withoutBlanks(std::string_view field) {
-  std::string compact;
-  compact.reserve(field.size());
+// Leading and trailing blanks are cut off in place; only a field with a blank
+// inside its text is copied.
+std::string_view withoutBlanks(std::string_view field, ScratchText& compact) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  field = field.substr(first, field.find_last_not_of(' ') - first + 1);
+  if (field.find(' ') == std::string_view::npos) return field;
   for (const char c : field) {
-    if (c != ' ') compact.push_back(c);
+    if (c != ' ') compact.push(c);
   }
-  return compact;
+  return compact.view();
 }
 
 }  // namespace
 
 bool readRealField(std::string_view field, int decimals, float& value) {
-  const std::string compact = withoutBlanks(field);
-  if (compact.empty()) {
+  ScratchText compact(field.size());
+  std::string_view text = withoutBlanks(field, compact);
+  if (text.empty()) {
     value = 0.0f;
     return true;
   }
-  std::string_view text(compact);
   bool negative = false;
   if (text.front() == '+' || text.front() == '-') {
     negative = text.front() == '-';
@@ -122,12 +160,13 @@ bool readRealField(std::string_view field, int decimals, float& value) {
 }
 
 bool readIntegerField(std::string_view field, int32_t& value) {
-  const std::string compact = withoutBlanks(field);
-  if (compact.empty()) {
+  ScratchText compact(field.size());
+  const std::string_view text = withoutBlanks(field, compact);
+  if (text.empty()) {
     value = 0;
     return true;
   }
-  return readListInteger(compact, value) == ListValue::Ok;
+  return readListInteger(text, value) == ListValue::Ok;
 }
 
 ListValue readListInteger(std::string_view token, int32_t& value) {
