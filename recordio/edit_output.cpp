@@ -23,23 +23,45 @@ void appendRightJustified(std::string& out, std::string_view text, int width) {
   out.append(text);
 }
 
+// "00" .. "99": the digits are made two at a time, from one division by 100.
+constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Puts the two last digits of `value` before `at` and takes them off `value`.
+template <class Unsigned>
+char* pushPairBefore(Unsigned& value, char* at) {
+  const auto pair = 2 * static_cast<std::size_t>(value % 100);
+  value /= 100;
+  *--at = DigitPairs[pair + 1];
+  *--at = DigitPairs[pair];
+  return at;
+}
+
 // Decimal digits of `value` into the end of `buffer`; returns the first used index.
 template <class Unsigned, std::size_t N>
 std::size_t digitsOf(Unsigned value, std::array<char, N>& buffer) {
-  std::size_t at = N;
-  do {
-    buffer[--at] = static_cast<char>('0' + static_cast<int>(value % 10));
-    value /= 10;
-  } while (value != 0);
-  return at;
+  char* const end = buffer.data() + N;
+  char* at = end;
+  while (value >= 100) at = pushPairBefore(value, at);
+  if (value >= 10) {
+    at = pushPairBefore(value, at);
+  } else {
+    *--at = static_cast<char>('0' + static_cast<int>(value));
+  }
+  return static_cast<std::size_t>(at - buffer.data());
 }
 
 // Digits of `value`, `count` of them with leading zeros, into `to`.
 void fixedDigits(uint64_t value, int count, char* to) {
-  for (int i = count - 1; i >= 0; --i) {
-    to[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
+  char* at = to + count;
+  for (; at - to >= 2;) at = pushPairBefore(value, at);
+  if (at != to) *--at = static_cast<char>('0' + value % 10);
 }
 
 // 10^0 .. 10^19, all that 64 bits hold.
