@@ -75,7 +75,9 @@ std::size_t Connection::bufferIndexOfColumn() const {
 
 void Connection::writeAtColumn(std::string_view bytes) {
   const std::size_t at = bufferIndexOfColumn();
-  if (at >= outBuffer_.size()) {
+  if (at == outBuffer_.size()) {
+    outBuffer_.append(bytes);  // the usual case: the record grows at its end
+  } else if (at > outBuffer_.size()) {
     outBuffer_.resize(at, ' ');
     outBuffer_.append(bytes);
   } else {
