@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -74,6 +75,33 @@ class ScratchText {
 // mantissa, the exponent letter, the exponent and the terminating null.
 constexpr std::size_t kNumberOverhead = 3 + std::numeric_limits<long>::digits10 + 2 + 1;
 
+// A decimal number as its digits, an integer, and a power of ten.
+struct DecimalValue {
+  uint64_t digits = 0;
+  int digitCount = 0;  // significant digits, leading zeros not counted
+  long exponent = 0;
+};
+
+// When the digits and the power of ten are both exact floats, one float
+// multiplication or division of them is the decimal value correctly rounded
+// (IEEE arithmetic rounds its exact result), as strtof rounds it. Only where
+// the compiler evaluates float expressions in float itself.
+bool exactFloatOf(const DecimalValue& decimal, bool negative, float& value) {
+  constexpr std::array<float, 11> ExactPowersOfTen = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  constexpr uint64_t LargestExactInteger = uint64_t{1} << 24;
+  constexpr long LargestExactPower = static_cast<long>(ExactPowersOfTen.size()) - 1;
+  if (FLT_EVAL_METHOD != 0 || decimal.digitCount > 19 || decimal.digits > LargestExactInteger ||
+      decimal.exponent < -LargestExactPower || decimal.exponent > LargestExactPower) {
+    return false;
+  }
+  const float digits = static_cast<float>(decimal.digits);
+  const float power = ExactPowersOfTen[static_cast<std::size_t>(std::abs(decimal.exponent))];
+  const float magnitude = decimal.exponent < 0 ? digits / power : digits * power;
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // Parses the unsigned text of a real number: mantissa with at most one point
 // and an optional exponent.
 bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, float& value) {
@@ -82,11 +110,15 @@ bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, f
   std::size_t i = 0;
   bool point = false;
   bool digits = false;
+  DecimalValue decimal;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (isDigit(c)) {
       digits = true;
       number.push(c);
+      if (decimal.digitCount > 0 || c != '0') ++decimal.digitCount;
+      if (decimal.digitCount <= 19) decimal.digits = decimal.digits * 10 + static_cast<uint64_t>(c - '0');
+      if (point) --decimal.exponent;
     } else if (c == '.' && !point) {
       point = true;
       number.push(c);
@@ -117,6 +149,8 @@ bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, f
     if (exponentNegative) exponent = -exponent;
   }
   if (!point) exponent -= syntax.impliedDecimals;
+  decimal.exponent += exponent;
+  if (exactFloatOf(decimal, negative, value)) return true;
   number.push('e');
   number.pushNumber(exponent);
   value = std::strtof(number.terminated(), nullptr);
