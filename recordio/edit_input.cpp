@@ -71,7 +71,7 @@ class ScratchText {
   std::size_t size_ = 0;
 };
 
-// Room for what readUnsignedReal adds to the text: sign, a 0 for an empty
+// Room for what strtofOf adds to the mantissa: sign, a 0 for an empty
 // mantissa, the exponent letter, the exponent and the terminating null.
 constexpr std::size_t kNumberOverhead = 3 + std::numeric_limits<long>::digits10 + 2 + 1;
 
@@ -102,11 +102,20 @@ bool exactFloatOf(const DecimalValue& decimal, bool negative, float& value) {
   return true;
 }
 
+// What strtof reads of sign, mantissa (a 0 where it has no digits) and exponent.
+float strtofOf(bool negative, std::string_view mantissa, long exponent) {
+  ScratchText number(mantissa.size() + kNumberOverhead);
+  if (negative) number.push('-');
+  for (const char c : mantissa) number.push(c);
+  if (mantissa.find_first_of("0123456789") == std::string_view::npos) number.push('0');
+  number.push('e');
+  number.pushNumber(exponent);
+  return std::strtof(number.terminated(), nullptr);
+}
+
 // Parses the unsigned text of a real number: mantissa with at most one point
 // and an optional exponent.
 bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, float& value) {
-  ScratchText number(text.size() + kNumberOverhead);
-  if (negative) number.push('-');
   std::size_t i = 0;
   bool point = false;
   bool digits = false;
@@ -115,21 +124,17 @@ bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, f
     const char c = text[i];
     if (isDigit(c)) {
       digits = true;
-      number.push(c);
       if (decimal.digitCount > 0 || c != '0') ++decimal.digitCount;
       if (decimal.digitCount <= 19) decimal.digits = decimal.digits * 10 + static_cast<uint64_t>(c - '0');
       if (point) --decimal.exponent;
     } else if (c == '.' && !point) {
       point = true;
-      number.push(c);
     } else {
       break;
     }
   }
-  if (!digits) {
-    if (!syntax.emptyMantissa) return false;
-    number.push('0');
-  }
+  if (!digits && !syntax.emptyMantissa) return false;
+  const std::string_view mantissa = text.substr(0, i);
   long exponent = 0;
   if (i < text.size()) {
     const char letter = upper(text[i]);
@@ -150,10 +155,7 @@ bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, f
   }
   if (!point) exponent -= syntax.impliedDecimals;
   decimal.exponent += exponent;
-  if (exactFloatOf(decimal, negative, value)) return true;
-  number.push('e');
-  number.pushNumber(exponent);
-  value = std::strtof(number.terminated(), nullptr);
+  if (!exactFloatOf(decimal, negative, value)) value = strtofOf(negative, mantissa, exponent);
   return true;
 }
 
