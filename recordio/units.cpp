@@ -340,7 +340,12 @@ Connection& UnitTable::freeSlot() {
 }
 
 Connection& UnitTable::get(int unit) {
-  if (Connection* connection = find(unit)) return *connection;
+  if (Connection* connection = find(unit)) [[likely]]
+    return *connection;
+  return openByNumber(unit);
+}
+
+Connection& UnitTable::openByNumber(int unit) {
   open(unit, "UNIDAD" + std::to_string(unit) + ".DAT");
   return *find(unit);
 }
