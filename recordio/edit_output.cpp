@@ -87,6 +87,7 @@ class RoundedDecimal {
     const uint64_t fraction = bits & 0x7FFFFF;
     const uint64_t mantissa = biasedExponent == 0 ? fraction : fraction | 0x800000;
     const int binaryExponent = (biasedExponent == 0 ? 1 : biasedExponent) - 127 - 23;
+    if (mantissa == 0) return;  // zero: no integer digits, and its decimals are all zeros
     if (binaryExponent >= 0) {
       setInteger(static_cast<Wide>(mantissa) << binaryExponent);
     } else if (-binaryExponent < 64 && decimals <= MaxShortDecimals) {
