@@ -1,6 +1,9 @@
 #include "recordio/edit_input.h"
 
+#include <array>
 #include <cctype>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -39,31 +42,99 @@ struct RealSyntax {
   bool emptyMantissa;   // a mantissa without digits is 0
 };
 
+// A short text built on the stack; one longer than usual goes to the heap.
+class ScratchText {
+ public:
+  explicit ScratchText(std::size_t capacity) {
+    if (capacity > inline_.size()) {
+      spill_.resize(capacity);
+      data_ = spill_.data();
+    }
+  }
+  ScratchText(const ScratchText&) = delete;
+  ScratchText& operator=(const ScratchText&) = delete;
+
+  void push(char c) { data_[size_++] = c; }
+  void pushNumber(long number) { size_ = std::to_chars(data_ + size_, data_ + capacity(), number).ptr - data_; }
+  std::string_view view() const { return {data_, size_}; }
+  const char* terminated() {
+    data_[size_] = '\0';
+    return data_;
+  }
+
+ private:
+  std::size_t capacity() const { return spill_.empty() ? inline_.size() : spill_.size(); }
+
+  std::array<char, 64> inline_;
+  std::string spill_;
+  char* data_ = inline_.data();
+  std::size_t size_ = 0;
+};
+
+// Room for what strtofOf adds to the mantissa: sign, a 0 for an empty
+// mantissa, the exponent letter, the exponent and the terminating null.
+constexpr std::size_t kNumberOverhead = 3 + std::numeric_limits<long>::digits10 + 2 + 1;
+
+// A decimal number as its digits, an integer, and a power of ten.
+struct DecimalValue {
+  uint64_t digits = 0;
+  int digitCount = 0;  // significant digits, leading zeros not counted
+  long exponent = 0;
+};
+
+// When the digits and the power of ten are both exact floats, one float
+// multiplication or division of them is the decimal value correctly rounded
+// (IEEE arithmetic rounds its exact result), as strtof rounds it. Only where
+// the compiler evaluates float expressions in float itself.
+bool exactFloatOf(const DecimalValue& decimal, bool negative, float& value) {
+  constexpr std::array<float, 11> ExactPowersOfTen = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  constexpr uint64_t LargestExactInteger = uint64_t{1} << 24;
+  constexpr long LargestExactPower = static_cast<long>(ExactPowersOfTen.size()) - 1;
+  if (FLT_EVAL_METHOD != 0 || decimal.digitCount > 19 || decimal.digits > LargestExactInteger ||
+      decimal.exponent < -LargestExactPower || decimal.exponent > LargestExactPower) {
+    return false;
+  }
+  const float digits = static_cast<float>(decimal.digits);
+  const float power = ExactPowersOfTen[static_cast<std::size_t>(std::abs(decimal.exponent))];
+  const float magnitude = decimal.exponent < 0 ? digits / power : digits * power;
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// What strtof reads of sign, mantissa (a 0 where it has no digits) and exponent.
+float strtofOf(bool negative, std::string_view mantissa, long exponent) {
+  ScratchText number(mantissa.size() + kNumberOverhead);
+  if (negative) number.push('-');
+  for (const char c : mantissa) number.push(c);
+  if (mantissa.find_first_of("0123456789") == std::string_view::npos) number.push('0');
+  number.push('e');
+  number.pushNumber(exponent);
+  return std::strtof(number.terminated(), nullptr);
+}
+
 // Parses the unsigned text of a real number: mantissa with at most one point
 // and an optional exponent.
 bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, float& value) {
-  std::string number;
-  number.reserve(text.size() + 24);
-  if (negative) number.push_back('-');
   std::size_t i = 0;
   bool point = false;
   bool digits = false;
+  DecimalValue decimal;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (isDigit(c)) {
       digits = true;
-      number.push_back(c);
+      if (decimal.digitCount > 0 || c != '0') ++decimal.digitCount;
+      if (decimal.digitCount <= 19) decimal.digits = decimal.digits * 10 + static_cast<uint64_t>(c - '0');
+      if (point) --decimal.exponent;
     } else if (c == '.' && !point) {
       point = true;
-      number.push_back(c);
     } else {
       break;
     }
   }
-  if (!digits) {
-    if (!syntax.emptyMantissa) return false;
-    number.push_back('0');
-  }
+  if (!digits && !syntax.emptyMantissa) return false;
+  const std::string_view mantissa = text.substr(0, i);
   long exponent = 0;
   if (i < text.size()) {
     const char letter = upper(text[i]);
@@ -83,31 +154,34 @@ bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, f
     if (exponentNegative) exponent = -exponent;
   }
   if (!point) exponent -= syntax.impliedDecimals;
-  number += 'e';
-  number += std::to_string(exponent);
-  value = std::strtof(number.c_str(), nullptr);
+  decimal.exponent += exponent;
+  if (!exactFloatOf(decimal, negative, value)) value = strtofOf(negative, mantissa, exponent);
   return true;
 }
 
 // A field without its blanks; only blanks are ignored in a numeric field.
-std::string withoutBlanks(std::string_view field) {
-  std::string compact;
-  compact.reserve(field.size());
+// Leading and trailing blanks are cut off in place; only a field with a blank
+// inside its text is copied.
+std::string_view withoutBlanks(std::string_view field, ScratchText& compact) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  field = field.substr(first, field.find_last_not_of(' ') - first + 1);
+  if (field.find(' ') == std::string_view::npos) return field;
   for (const char c : field) {
-    if (c != ' ') compact.push_back(c);
+    if (c != ' ') compact.push(c);
   }
-  return compact;
+  return compact.view();
 }
 
 }  // namespace
 
 bool readRealField(std::string_view field, int decimals, float& value) {
-  const std::string compact = withoutBlanks(field);
-  if (compact.empty()) {
+  ScratchText compact(field.size());
+  std::string_view text = withoutBlanks(field, compact);
+  if (text.empty()) {
     value = 0.0f;
     return true;
   }
-  std::string_view text(compact);
   bool negative = false;
   if (text.front() == '+' || text.front() == '-') {
     negative = text.front() == '-';
@@ -122,12 +196,13 @@ bool readRealField(std::string_view field, int decimals, float& value) {
 }
 
 bool readIntegerField(std::string_view field, int32_t& value) {
-  const std::string compact = withoutBlanks(field);
-  if (compact.empty()) {
+  ScratchText compact(field.size());
+  const std::string_view text = withoutBlanks(field, compact);
+  if (text.empty()) {
     value = 0;
     return true;
   }
-  return readListInteger(compact, value) == ListValue::Ok;
+  return readListInteger(text, value) == ListValue::Ok;
 }
 
 ListValue readListInteger(std::string_view token, int32_t& value) {

@@ -23,23 +23,44 @@ void appendRightJustified(std::string& out, std::string_view text, int width) {
   out.append(text);
 }
 
-// Decimal digits of `value` into the end of `buffer`; returns the first used index.
-template <class Unsigned, std::size_t N>
-std::size_t digitsOf(Unsigned value, std::array<char, N>& buffer) {
-  std::size_t at = N;
-  do {
-    buffer[--at] = static_cast<char>('0' + static_cast<int>(value % 10));
-    value /= 10;
-  } while (value != 0);
+// "00" .. "99": the digits are made two at a time, from one division by 100.
+constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Puts the two last digits of `value` before `at` and takes them off `value`.
+template <class Unsigned>
+char* pushPairBefore(Unsigned& value, char* at) {
+  const auto pair = 2 * static_cast<std::size_t>(value % 100);
+  value /= 100;
+  *--at = DigitPairs[pair + 1];
+  *--at = DigitPairs[pair];
+  return at;
+}
+
+// Decimal digits of `value` placed before `end`; returns where they begin.
+template <class Unsigned>
+char* digitsBefore(Unsigned value, char* end) {
+  char* at = end;
+  while (value >= 100) at = pushPairBefore(value, at);
+  if (value >= 10) {
+    at = pushPairBefore(value, at);
+  } else {
+    *--at = static_cast<char>('0' + static_cast<int>(value));
+  }
   return at;
 }
 
 // Digits of `value`, `count` of them with leading zeros, into `to`.
 void fixedDigits(uint64_t value, int count, char* to) {
-  for (int i = count - 1; i >= 0; --i) {
-    to[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
+  char* at = to + count;
+  for (; at - to >= 2;) at = pushPairBefore(value, at);
+  if (at != to) *--at = static_cast<char>('0' + value % 10);
 }
 
 // 10^0 .. 10^19, all that 64 bits hold.
@@ -59,12 +80,14 @@ constexpr std::array<uint64_t, 20> PowersOfTen = [] {
 class RoundedDecimal {
  public:
   RoundedDecimal(float value, int decimals) {
+    text_[PointAt] = '.';
     // |value| = mantissa * 2^binaryExponent, the mantissa an integer below 2^24.
     const auto bits = std::bit_cast<uint32_t>(value);
     const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
     const uint64_t fraction = bits & 0x7FFFFF;
     const uint64_t mantissa = biasedExponent == 0 ? fraction : fraction | 0x800000;
     const int binaryExponent = (biasedExponent == 0 ? 1 : biasedExponent) - 127 - 23;
+    if (mantissa == 0) return;  // zero: no integer digits, and its decimals are all zeros
     if (binaryExponent >= 0) {
       setInteger(static_cast<Wide>(mantissa) << binaryExponent);
     } else if (-binaryExponent < 64 && decimals <= MaxShortDecimals) {
@@ -74,8 +97,11 @@ class RoundedDecimal {
     }
   }
 
-  std::string_view integerDigits() const { return {integer_.data() + integerFrom_, integer_.size() - integerFrom_}; }
-  std::string_view storedDecimals() const { return {decimals_.data(), static_cast<std::size_t>(decimalCount_)}; }
+  // The integer digits, the point and the stored decimals, in one text.
+  std::string_view digitsWithPoint() const {
+    return {text_.data() + integerFrom_, PointAt - integerFrom_ + 1 + static_cast<std::size_t>(decimalCount_)};
+  }
+  std::size_t integerDigitCount() const { return PointAt - integerFrom_; }
 
  private:
   // 2^24 * 10^12 is below 2^64: one 64-bit product holds the scaled value.
@@ -83,14 +109,21 @@ class RoundedDecimal {
   // The binary fraction of a float has at most 24 + 149 places.
   static constexpr int MaxFractionBits = 24 + 149;
 
-  void setInteger(uint64_t value) { integerFrom_ = value == 0 ? integer_.size() : digitsOf(value, integer_); }
+  template <class Unsigned>
+  void setIntegerDigits(Unsigned value) {
+    integerFrom_ = static_cast<std::size_t>(digitsBefore(value, text_.data() + PointAt) - text_.data());
+  }
+  void setInteger(uint64_t value) {
+    if (value != 0) setIntegerDigits(value);
+  }
   void setInteger(Wide value) {
     if (value <= UINT64_MAX) {
       setInteger(static_cast<uint64_t>(value));
     } else {
-      integerFrom_ = digitsOf(value, integer_);
+      setIntegerDigits(value);
     }
   }
+  char* decimals() { return text_.data() + PointAt + 1; }
 
   // mantissa / 2^shift * 10^decimals in 64 bits, with shift < 64.
   void roundShort(uint64_t mantissa, int shift, int decimals) {
@@ -100,7 +133,7 @@ class RoundedDecimal {
     const uint64_t remainder = scaled - (rounded << shift);
     if (remainder >= uint64_t{1} << (shift - 1)) ++rounded;
     setInteger(rounded / unit);
-    fixedDigits(rounded % unit, decimals, decimals_.data());
+    fixedDigits(rounded % unit, decimals, this->decimals());
     decimalCount_ = decimals;
   }
 
@@ -110,7 +143,7 @@ class RoundedDecimal {
     uint64_t integer = shift < 64 ? mantissa >> shift : 0;
     BinaryFraction fraction(shift < 64 ? mantissa & ((uint64_t{1} << shift) - 1) : mantissa, shift);
     decimalCount_ = std::min(decimals, shift);
-    for (int i = 0; i < decimalCount_; ++i) decimals_[static_cast<std::size_t>(i)] = fraction.nextDigit();
+    for (int i = 0; i < decimalCount_; ++i) this->decimals()[i] = fraction.nextDigit();
     if (decimals < shift && fraction.atLeastHalf() && carryIntoDecimals()) ++integer;
     setInteger(integer);
   }
@@ -118,7 +151,7 @@ class RoundedDecimal {
   // Adds one unit in the last stored decimal; true when it carries out.
   bool carryIntoDecimals() {
     for (int i = decimalCount_ - 1; i >= 0; --i) {
-      char& digit = decimals_[static_cast<std::size_t>(i)];
+      char& digit = decimals()[i];
       if (digit != '9') {
         ++digit;
         return false;
@@ -166,10 +199,11 @@ class RoundedDecimal {
     std::array<uint32_t, (MaxFractionBits + 4) / 32 + 1> limbs_{};
   };
 
-  // Not filled ahead: only the digits set are ever read.
-  std::array<char, 48> integer_;
-  std::size_t integerFrom_ = 0;
-  std::array<char, MaxFractionBits> decimals_;
+  // The integer digits end at the point and the decimals follow it. Not
+  // filled ahead: only the digits set are ever read.
+  static constexpr std::size_t PointAt = 48;
+  std::array<char, PointAt + 1 + MaxFractionBits> text_;
+  std::size_t integerFrom_ = PointAt;
   int decimalCount_ = 0;
 };
 
@@ -188,9 +222,10 @@ void editSpecial(std::string& out, float value, int width) {
 void editInteger(std::string& out, int32_t value, int width) {
   std::array<char, 24> buffer;  // only the digits set are read
   const auto magnitude = static_cast<uint64_t>(value < 0 ? -static_cast<int64_t>(value) : value);
-  std::size_t at = digitsOf(magnitude, buffer);
-  if (value < 0) buffer[--at] = '-';
-  appendRightJustified(out, std::string_view(buffer.data() + at, buffer.size() - at), width);
+  char* const end = buffer.data() + buffer.size();
+  char* at = digitsBefore(magnitude, end);
+  if (value < 0) *--at = '-';
+  appendRightJustified(out, std::string_view(at, static_cast<std::size_t>(end - at)), width);
 }
 
 void editReal(std::string& out, float value, int width, int decimals) {
@@ -199,14 +234,14 @@ void editReal(std::string& out, float value, int width, int decimals) {
     return;
   }
   const RoundedDecimal rounded(value, decimals);
-  const std::string_view integer = rounded.integerDigits();
-  const std::string_view stored = rounded.storedDecimals();
+  const std::string_view digits = rounded.digitsWithPoint();
   const bool negative = std::signbit(value);
   // Below 1 a zero stands before the point where there is room for it, and
   // must stand where no decimal follows the point either.
-  const bool belowOne = integer.empty();
+  const bool belowOne = rounded.integerDigitCount() == 0;
   bool leadingZero = belowOne && decimals == 0;
-  int64_t length = int64_t{negative} + int64_t{leadingZero} + static_cast<int64_t>(integer.size()) + 1 + decimals;
+  int64_t length =
+      int64_t{negative} + int64_t{leadingZero} + static_cast<int64_t>(rounded.integerDigitCount()) + 1 + decimals;
   if (length > width) {
     appendRepeated(out, '*', width);
     return;
@@ -222,9 +257,7 @@ void editReal(std::string& out, float value, int width, int decimals) {
   char* at = end - length;
   if (negative) *at++ = '-';
   if (leadingZero) *at++ = '0';
-  at = std::copy(integer.begin(), integer.end(), at);
-  *at++ = '.';
-  at = std::copy(stored.begin(), stored.end(), at);
+  at = std::copy(digits.begin(), digits.end(), at);
   std::fill(at, end, '0');
 }
 

@@ -238,6 +238,10 @@ class Parser {
   FormatProgram program_;
 };
 
+[[noreturn]] void failTooManyControlSteps() {
+  throw FormatError("Format control performs too many items without a data edit");
+}
+
 }  // namespace
 
 FormatProgram parseFormat(std::string_view text) {
@@ -262,7 +266,8 @@ const FormatItem* FormatCursor::peekData(ControlSink& sink) {
   for (;; ++pc_) {
     const FormatItem& item = program_.items[static_cast<std::size_t>(pc_)];
     if (item.isData()) return &item;
-    if (++steps_ > MaxControlSteps) throw FormatError("Format control performs too many items without a data edit");
+    if (++steps_ > MaxControlSteps) [[unlikely]]
+      failTooManyControlSteps();
     switch (item.op) {
       case Op::End:
         return nullptr;

@@ -62,8 +62,8 @@ struct FormatProgram {
   bool reversionReachesData = false;
 
   std::string_view literal(const FormatItem& item) const {
-    return std::string_view(literals).substr(static_cast<std::size_t>(item.offset),
-                                             static_cast<std::size_t>(item.length));
+    // The parser placed every literal inside the pool.
+    return {literals.data() + item.offset, static_cast<std::size_t>(item.length)};
   }
 };
 

@@ -35,9 +35,14 @@ std::string numbered(const char* pattern, int itemNumber) {
   throw IoFailure(numbered("Wrong data type for item %d in formatted transfer", itemNumber));
 }
 
-void checkRecordLength(int64_t length) {
-  if (length > MaxRecordLength)
-    throw IoFailure("Output record longer than " + std::to_string(MaxRecordLength) + " bytes");
+[[noreturn]] void failRecordTooLong() {
+  throw IoFailure("Output record longer than " + std::to_string(MaxRecordLength) + " bytes");
+}
+
+// Inlined into every field and literal; the failure stays out of the way.
+inline void checkRecordLength(int64_t length) {
+  if (length > MaxRecordLength) [[unlikely]]
+    failRecordTooLong();
 }
 
 // Where a statement writes the fields and the control items of its format.

@@ -76,7 +76,9 @@ std::size_t Connection::bufferIndexOfColumn() const {
 
 void Connection::writeAtColumn(std::string_view bytes) {
   const std::size_t at = bufferIndexOfColumn();
-  if (at >= outBuffer_.size()) {
+  if (at == outBuffer_.size()) {
+    outBuffer_.append(bytes);  // the usual case: the record grows at its end
+  } else if (at > outBuffer_.size()) {
     outBuffer_.resize(at, ' ');
     outBuffer_.append(bytes);
   } else {
@@ -339,7 +341,12 @@ Connection& UnitTable::freeSlot() {
 }
 
 Connection& UnitTable::get(int unit) {
-  if (Connection* connection = find(unit)) return *connection;
+  if (Connection* connection = find(unit)) [[likely]]
+    return *connection;
+  return openByNumber(unit);
+}
+
+Connection& UnitTable::openByNumber(int unit) {
   open(unit, "UNIDAD" + std::to_string(unit) + ".DAT");
   return *find(unit);
 }

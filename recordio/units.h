@@ -167,6 +167,8 @@ class UnitTable {
  private:
   Connection& freeSlot();
   void attachConsole(int unit, int fd, std::string_view name, platform::Access access);
+  // The file named after the unit's number, opened at the unit's first use.
+  Connection& openByNumber(int unit);
 
   std::vector<std::unique_ptr<Connection>> slots_;
   std::string path_;  // of the open under way; kept to spare an allocation per open

@@ -86,6 +86,15 @@ TEST(RealEditing, HalfwayValuesRoundAwayFromZero) {
   }
 }
 
+TEST(RealEditing, ZerosOfBothSignsInEveryNumberOfDecimals) {
+  for (int decimals = 0; decimals <= 60; ++decimals) {
+    EXPECT_EQ(trimmedLeft(edited(0.0f, 80, decimals)), referenceReal(0.0f, decimals));
+    EXPECT_EQ(trimmedLeft(edited(-0.0f, 80, decimals)), referenceReal(-0.0f, decimals));
+  }
+  EXPECT_EQ(edited(0.0f, 5, 4), ".0000");
+  EXPECT_EQ(edited(-0.0f, 6, 4), "-.0000");
+}
+
 TEST(RealEditing, WholeFloatRangeInWideFields) {
   EXPECT_EQ(edited(1e20f, 25, 1), "  100000002004087734272.0");
   EXPECT_EQ(edited(FLT_MAX, 45, 1), "    340282346638528859811704183484516925440.0");

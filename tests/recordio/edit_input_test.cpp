@@ -1,0 +1,61 @@
+#include "recordio/edit_input.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+uint32_t bitsOf(float value) { return std::bit_cast<uint32_t>(value); }
+
+// Digits as text with `decimals` of them after a point (leading zeros added
+// where needed) or without a point when `decimals` is 0.
+std::string withPoint(uint64_t digits, int decimals, int leadingZeros) {
+  std::string text = std::string(static_cast<std::size_t>(leadingZeros), '0') + std::to_string(digits);
+  if (decimals == 0) return text;
+  if (static_cast<int>(text.size()) <= decimals) {
+    text.insert(0, static_cast<std::size_t>(decimals - static_cast<int>(text.size()) + 1), '0');
+  }
+  text.insert(text.size() - static_cast<std::size_t>(decimals), 1, '.');
+  return text;
+}
+
+// Reals whose digits and power of ten are exact floats are worked out in
+// float arithmetic; around and past that range strtof reads them. Both must
+// give the bits strtof gives for the same text.
+TEST(RealInput, ReadsTheBitsStrtofReads) {
+  std::mt19937_64 random(20261230);
+  for (int i = 0; i < 300000; ++i) {
+    const uint64_t digits = random() % (uint64_t{1} << (1 + random() % 26));
+    const int decimals = static_cast<int>(random() % 10);
+    const int exponent = static_cast<int>(random() % 29) - 14;
+    const bool negative = random() % 2 == 0;
+    const std::string mantissa = (negative ? "-" : "") + withPoint(digits, decimals, static_cast<int>(random() % 3));
+    const std::string text = mantissa + "E" + std::to_string(exponent);
+    float value = 0;
+    ASSERT_TRUE(rio::readListReal(text, value)) << text;
+    ASSERT_EQ(bitsOf(value), bitsOf(std::strtof(text.c_str(), nullptr))) << text;
+
+    const std::string field = (negative ? "-" : "") + std::to_string(digits);
+    const int implied = static_cast<int>(random() % 12);
+    ASSERT_TRUE(rio::readRealField(field, implied, value)) << field;
+    const std::string scaled = field + "e-" + std::to_string(implied);
+    ASSERT_EQ(bitsOf(value), bitsOf(std::strtof(scaled.c_str(), nullptr))) << field << " with " << implied;
+  }
+}
+
+TEST(RealInput, ZerosKeepTheirSign) {
+  float value = 1;
+  ASSERT_TRUE(rio::readListReal("-0.000", value));
+  EXPECT_EQ(bitsOf(value), bitsOf(-0.0f));
+  ASSERT_TRUE(rio::readRealField("  -  0  ", 2, value));
+  EXPECT_EQ(bitsOf(value), bitsOf(-0.0f));
+  ASSERT_TRUE(rio::readRealField(" 1 2 5", 1, value));
+  EXPECT_EQ(value, 12.5f);
+}
+
+}  // namespace
