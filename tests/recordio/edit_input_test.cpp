@@ -34,16 +34,22 @@ TEST(RealInput, ReadsTheBitsStrtofReads) {
     const int decimals = static_cast<int>(random() % 10);
     const int exponent = static_cast<int>(random() % 29) - 14;
     const bool negative = random() % 2 == 0;
-    const std::string mantissa = (negative ? "-" : "") + withPoint(digits, decimals, static_cast<int>(random() % 3));
-    const std::string text = mantissa + "E" + std::to_string(exponent);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on chains of operator+.
+    std::string text = negative ? "-" : "";
+    text += withPoint(digits, decimals, static_cast<int>(random() % 3));
+    text += 'E';
+    text += std::to_string(exponent);
     float value = 0;
     ASSERT_TRUE(rio::readListReal(text, value)) << text;
     ASSERT_EQ(bitsOf(value), bitsOf(std::strtof(text.c_str(), nullptr))) << text;
 
-    const std::string field = (negative ? "-" : "") + std::to_string(digits);
+    std::string field = negative ? "-" : "";
+    field += std::to_string(digits);
     const int implied = static_cast<int>(random() % 12);
     ASSERT_TRUE(rio::readRealField(field, implied, value)) << field;
-    const std::string scaled = field + "e-" + std::to_string(implied);
+    std::string scaled = field;
+    scaled += "e-";
+    scaled += std::to_string(implied);
     ASSERT_EQ(bitsOf(value), bitsOf(std::strtof(scaled.c_str(), nullptr))) << field << " with " << implied;
   }
 }
