@@ -5,22 +5,23 @@
 #include <bit>
 #include <cmath>
 
+#include "recordio/short_bytes.h"
+
 namespace rio {
 namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-void appendRepeated(std::string& out, char c, int count) {
-  if (count > 0) out.append(static_cast<std::size_t>(count), c);
-}
+void fillStars(char* field, int width) { fillBytes(field, '*', static_cast<std::size_t>(width)); }
 
-void appendRightJustified(std::string& out, std::string_view text, int width) {
+void placeRightJustified(char* field, std::string_view text, int width) {
   if (static_cast<int>(text.size()) > width) {
-    appendRepeated(out, '*', width);
+    fillStars(field, width);
     return;
   }
-  appendRepeated(out, ' ', width - static_cast<int>(text.size()));
-  out.append(text);
+  const std::size_t blanks = static_cast<std::size_t>(width) - text.size();
+  fillBlanks(field, blanks);
+  copyBytes(field + blanks, text.data(), text.size());
 }
 
 // "00" .. "99": the digits are made two at a time, from one division by 100.
@@ -74,26 +75,48 @@ constexpr std::array<uint64_t, 20> PowersOfTen = [] {
   return powers;
 }();
 
-// The magnitude of a finite float rounded to `decimals` decimals, ties away
-// from zero, as decimal text: the integer digits (none when it is below 1)
-// and the decimals, of which those past the stored ones are zeros.
+// |value| = mantissa / 2^shift, the mantissa an integer below 2^24.
+struct BinaryMagnitude {
+  uint64_t mantissa;
+  int shift;
+};
+
+BinaryMagnitude magnitudeOf(uint32_t bits) {
+  const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
+  const uint64_t fraction = bits & 0x7FFFFF;
+  return {biasedExponent == 0 ? fraction : fraction | 0x800000, 127 + 23 - (biasedExponent == 0 ? 1 : biasedExponent)};
+}
+
+// 2^24 * 10^12 is below 2^64: one 64-bit product holds the scaled value.
+constexpr int MaxShortDecimals = 12;
+
+bool isShort(BinaryMagnitude magnitude, int decimals) {
+  return magnitude.shift > 0 && magnitude.shift < 64 && decimals <= MaxShortDecimals;
+}
+
+// mantissa / 2^shift * unit rounded to an integer, ties away from zero, for
+// a short magnitude and unit = 10^decimals.
+uint64_t roundedScaled(BinaryMagnitude magnitude, uint64_t unit) {
+  const uint64_t scaled = magnitude.mantissa * unit;
+  uint64_t rounded = scaled >> magnitude.shift;
+  const uint64_t remainder = scaled - (rounded << magnitude.shift);
+  if (remainder >= uint64_t{1} << (magnitude.shift - 1)) ++rounded;
+  return rounded;
+}
+
+// The magnitude of a finite float that is not short, rounded to `decimals`
+// decimals, ties away from zero, as decimal text: the integer digits (none
+// when it is below 1) and the decimals, of which those past the stored ones
+// are zeros.
 class RoundedDecimal {
  public:
-  RoundedDecimal(float value, int decimals) {
+  RoundedDecimal(BinaryMagnitude magnitude, int decimals) {
     text_[PointAt] = '.';
-    // |value| = mantissa * 2^binaryExponent, the mantissa an integer below 2^24.
-    const auto bits = std::bit_cast<uint32_t>(value);
-    const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
-    const uint64_t fraction = bits & 0x7FFFFF;
-    const uint64_t mantissa = biasedExponent == 0 ? fraction : fraction | 0x800000;
-    const int binaryExponent = (biasedExponent == 0 ? 1 : biasedExponent) - 127 - 23;
-    if (mantissa == 0) return;  // zero: no integer digits, and its decimals are all zeros
-    if (binaryExponent >= 0) {
-      setInteger(static_cast<Wide>(mantissa) << binaryExponent);
-    } else if (-binaryExponent < 64 && decimals <= MaxShortDecimals) {
-      roundShort(mantissa, -binaryExponent, decimals);
+    if (magnitude.mantissa == 0) return;  // zero: no integer digits, and its decimals are all zeros
+    if (magnitude.shift <= 0) {
+      setInteger(static_cast<Wide>(magnitude.mantissa) << -magnitude.shift);
     } else {
-      roundLong(mantissa, -binaryExponent, decimals);
+      roundLong(magnitude.mantissa, magnitude.shift, decimals);
     }
   }
 
@@ -104,8 +127,6 @@ class RoundedDecimal {
   std::size_t integerDigitCount() const { return PointAt - integerFrom_; }
 
  private:
-  // 2^24 * 10^12 is below 2^64: one 64-bit product holds the scaled value.
-  static constexpr int MaxShortDecimals = 12;
   // The binary fraction of a float has at most 24 + 149 places.
   static constexpr int MaxFractionBits = 24 + 149;
 
@@ -124,18 +145,6 @@ class RoundedDecimal {
     }
   }
   char* decimals() { return text_.data() + PointAt + 1; }
-
-  // mantissa / 2^shift * 10^decimals in 64 bits, with shift < 64.
-  void roundShort(uint64_t mantissa, int shift, int decimals) {
-    const uint64_t unit = PowersOfTen[static_cast<std::size_t>(decimals)];
-    const uint64_t scaled = mantissa * unit;
-    uint64_t rounded = scaled >> shift;
-    const uint64_t remainder = scaled - (rounded << shift);
-    if (remainder >= uint64_t{1} << (shift - 1)) ++rounded;
-    setInteger(rounded / unit);
-    fixedDigits(rounded % unit, decimals, this->decimals());
-    decimalCount_ = decimals;
-  }
 
   // Digit by digit from the exact binary fraction: it has `shift` decimal
   // places, so the digits past them are zeros.
@@ -207,68 +216,115 @@ class RoundedDecimal {
   int decimalCount_ = 0;
 };
 
-void editSpecial(std::string& out, float value, int width) {
+void editSpecial(char* field, float value, int width) {
   if (std::isnan(value)) {
-    appendRightJustified(out, "NaN", width);
+    placeRightJustified(field, "NaN", width);
   } else if (value > 0) {
-    appendRightJustified(out, width >= 8 ? "Infinity" : "Inf", width);
+    placeRightJustified(field, width >= 8 ? "Infinity" : "Inf", width);
   } else {
-    appendRightJustified(out, width >= 9 ? "-Infinity" : "-Inf", width);
+    placeRightJustified(field, width >= 9 ? "-Infinity" : "-Inf", width);
   }
+}
+
+// The layout of an F field: the sign, a zero before the point, the integer
+// digits, the point and the decimals, right-justified.
+struct RealLayout {
+  bool leadingZero;
+  int64_t length;  // above the width when the value does not fit
+};
+
+RealLayout layoutOf(bool negative, std::size_t integerDigits, int width, int decimals) {
+  // Below 1 a zero stands before the point where there is room for it, and
+  // must stand where no decimal follows the point either.
+  const bool belowOne = integerDigits == 0;
+  RealLayout layout{belowOne && decimals == 0, 0};
+  layout.length = int64_t{negative} + int64_t{layout.leadingZero} + static_cast<int64_t>(integerDigits) + 1 + decimals;
+  if (belowOne && !layout.leadingZero && layout.length < width) {
+    layout.leadingZero = true;
+    ++layout.length;
+  }
+  return layout;
+}
+
+// Puts the sign and the zero before `at`, blanks before them to the field's start.
+void placeSignAndBlanks(char* field, char* at, bool negative, bool leadingZero) {
+  if (leadingZero) *--at = '0';
+  if (negative) *--at = '-';
+  fillBlanks(field, static_cast<std::size_t>(at - field));
+}
+
+std::size_t digitCount(uint64_t value) {
+  std::size_t count = 1;
+  while (count < PowersOfTen.size() && value >= PowersOfTen[count]) ++count;
+  return count;
+}
+
+// The common case: the rounded value scaled by 10^decimals fits in 64 bits,
+// and its digits go straight into the field.
+void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
+  const uint64_t unit = PowersOfTen[static_cast<std::size_t>(decimals)];
+  const uint64_t rounded = roundedScaled(magnitude, unit);
+  const uint64_t integer = rounded / unit;
+  const RealLayout layout = layoutOf(negative, integer == 0 ? 0 : digitCount(integer), width, decimals);
+  if (layout.length > width) {
+    fillStars(field, width);
+    return;
+  }
+  char* at = field + width - decimals;
+  fixedDigits(rounded % unit, decimals, at);
+  *--at = '.';
+  if (integer != 0) at = digitsBefore(integer, at);
+  placeSignAndBlanks(field, at, negative, layout.leadingZero);
+}
+
+void editLongReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
+  const RoundedDecimal rounded(magnitude, decimals);
+  const RealLayout layout = layoutOf(negative, rounded.integerDigitCount(), width, decimals);
+  if (layout.length > width) {
+    fillStars(field, width);
+    return;
+  }
+  // The digits stand at the field's end; the decimals past the stored ones are zeros.
+  const std::string_view digits = rounded.digitsWithPoint();
+  char* const end = field + width;
+  char* at = end - layout.length + int64_t{negative} + int64_t{layout.leadingZero};
+  std::copy(digits.begin(), digits.end(), at);
+  std::fill(at + digits.size(), end, '0');
+  placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
 }  // namespace
 
-void editInteger(std::string& out, int32_t value, int width) {
+void editInteger(char* field, int32_t value, int width) {
   std::array<char, 24> buffer;  // only the digits set are read
   const auto magnitude = static_cast<uint64_t>(value < 0 ? -static_cast<int64_t>(value) : value);
   char* const end = buffer.data() + buffer.size();
   char* at = digitsBefore(magnitude, end);
   if (value < 0) *--at = '-';
-  appendRightJustified(out, std::string_view(at, static_cast<std::size_t>(end - at)), width);
+  placeRightJustified(field, std::string_view(at, static_cast<std::size_t>(end - at)), width);
 }
 
-void editReal(std::string& out, float value, int width, int decimals) {
+void editReal(char* field, float value, int width, int decimals) {
   if (!std::isfinite(value)) {
-    editSpecial(out, value, width);
+    editSpecial(field, value, width);
     return;
   }
-  const RoundedDecimal rounded(value, decimals);
-  const std::string_view digits = rounded.digitsWithPoint();
-  const bool negative = std::signbit(value);
-  // Below 1 a zero stands before the point where there is room for it, and
-  // must stand where no decimal follows the point either.
-  const bool belowOne = rounded.integerDigitCount() == 0;
-  bool leadingZero = belowOne && decimals == 0;
-  int64_t length =
-      int64_t{negative} + int64_t{leadingZero} + static_cast<int64_t>(rounded.integerDigitCount()) + 1 + decimals;
-  if (length > width) {
-    appendRepeated(out, '*', width);
-    return;
+  const auto bits = std::bit_cast<uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  BinaryMagnitude magnitude = magnitudeOf(bits);
+  if (magnitude.mantissa == 0) magnitude.shift = 1;  // zero rounds as any short value does
+  if (isShort(magnitude, decimals)) {
+    editShortReal(field, negative, magnitude, width, decimals);
+  } else {
+    editLongReal(field, negative, magnitude, width, decimals);
   }
-  if (belowOne && !leadingZero && length < width) {
-    leadingZero = true;
-    ++length;
-  }
-  // The field is made blank at once and its digits are placed at its end.
-  const std::size_t from = out.size();
-  out.resize(from + static_cast<std::size_t>(width), ' ');
-  char* const end = out.data() + out.size();
-  char* at = end - length;
-  if (negative) *at++ = '-';
-  if (leadingZero) *at++ = '0';
-  at = std::copy(digits.begin(), digits.end(), at);
-  std::fill(at, end, '0');
 }
 
-void editText(std::string& out, std::string_view text, int width) {
-  if (width <= 0) {
-    out.append(text);
-  } else if (static_cast<int>(text.size()) >= width) {
-    out.append(text.substr(0, static_cast<std::size_t>(width)));
+void editText(char* field, std::string_view text, int width) {
+  if (text.size() >= static_cast<std::size_t>(width)) {
+    copyBytes(field, text.data(), static_cast<std::size_t>(width));
   } else {
-    appendRepeated(out, ' ', width - static_cast<int>(text.size()));
-    out.append(text);
+    placeRightJustified(field, text, width);
   }
 }
 

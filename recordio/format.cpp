@@ -238,10 +238,6 @@ class Parser {
   FormatProgram program_;
 };
 
-[[noreturn]] void failTooManyControlSteps() {
-  throw FormatError("Format control performs too many items without a data edit");
-}
-
 }  // namespace
 
 FormatProgram parseFormat(std::string_view text) {
@@ -262,65 +258,8 @@ const FormatProgram& FormatCache::get(std::string_view text) {
   return found->second->program;
 }
 
-const FormatItem* FormatCursor::peekData(ControlSink& sink) {
-  for (;; ++pc_) {
-    const FormatItem& item = program_.items[static_cast<std::size_t>(pc_)];
-    if (item.isData()) return &item;
-    if (++steps_ > MaxControlSteps) [[unlikely]]
-      failTooManyControlSteps();
-    switch (item.op) {
-      case Op::End:
-        return nullptr;
-      case Op::Literal:
-        sink.literal(program_.literal(item));
-        break;
-      case Op::Skip:
-        sink.skip(item.columns);
-        break;
-      case Op::Tab:
-        sink.tab(item.columns);
-        break;
-      case Op::Slash:
-        sink.slash();
-        break;
-      case Op::Dollar:
-        sink.dollar();
-        break;
-      case Op::GroupBegin:
-        if (item.repeat == 0) {
-          pc_ = item.partner;  // a group repeated zero times is skipped
-        } else {
-          stack_[static_cast<std::size_t>(depth_++)] = {pc_, item.repeat};
-        }
-        break;
-      case Op::GroupEnd: {
-        Frame& frame = stack_[static_cast<std::size_t>(depth_ - 1)];
-        if (--frame.remaining > 0) {
-          pc_ = frame.begin;
-        } else {
-          --depth_;
-        }
-        break;
-      }
-      case Op::Integer:
-      case Op::Real:
-      case Op::Text:
-        break;
-    }
-  }
-}
+void failTooManyControlSteps() { throw FormatError("Format control performs too many items without a data edit"); }
 
-const FormatItem& FormatCursor::nextData(ControlSink& sink) {
-  const FormatItem* edit = peekData(sink);
-  if (edit == nullptr) {
-    if (!program_.reversionReachesData) throw FormatError("Insufficient data descriptors in format after reversion");
-    sink.slash();
-    depth_ = 0;
-    pc_ = program_.reversionIndex;
-    edit = peekData(sink);
-  }
-  consumeData();
-  return *edit;
-}
+void failNoDataAfterReversion() { throw FormatError("Insufficient data descriptors in format after reversion"); }
 
 }  // namespace rio

@@ -105,7 +105,8 @@ class FormatCache {
   std::array<ByAddress, AddressSlots> byAddress_{};
 };
 
-// The control items of a format as a statement performs them.
+// The control items of a format as a statement performs them. The cursor
+// calls them on the sink's own type, so a final sink costs no virtual call.
 class ControlSink {
  public:
   virtual void literal(std::string_view bytes) = 0;
@@ -118,6 +119,9 @@ class ControlSink {
   ~ControlSink() = default;
 };
 
+[[noreturn]] void failTooManyControlSteps();
+[[noreturn]] void failNoDataAfterReversion();
+
 // Walks a format program: performs control items and hands out data edits.
 class FormatCursor {
  public:
@@ -125,7 +129,8 @@ class FormatCursor {
 
   // Performs control items up to the next data edit, which is returned
   // without being consumed; nullptr at the final parenthesis.
-  const FormatItem* peekData(ControlSink& sink);
+  template <class Sink>
+  const FormatItem* peekData(Sink& sink);
   // Consumes the data edit that peekData returned.
   void consumeData() {
     ++pc_;
@@ -134,13 +139,29 @@ class FormatCursor {
   // The next data edit, consumed; at the final parenthesis the record is
   // ended and control resumes at the reversion point. Throws when no data
   // edit can be reached from there.
-  const FormatItem& nextData(ControlSink& sink);
+  template <class Sink>
+  const FormatItem& nextData(Sink& sink) {
+    const FormatItem* edit = peekData(sink);
+    if (edit == nullptr) [[unlikely]]
+      edit = revert(sink);
+    consumeData();
+    return *edit;
+  }
 
  private:
   struct Frame {
     int32_t begin;
     int32_t remaining;
   };
+  template <class Sink>
+  const FormatItem* revert(Sink& sink) {
+    if (!program_.reversionReachesData) failNoDataAfterReversion();
+    sink.slash();
+    depth_ = 0;
+    pc_ = program_.reversionIndex;
+    return peekData(sink);
+  }
+
   const FormatProgram& program_;
   int32_t pc_ = 0;
   int32_t steps_ = 0;
@@ -149,5 +170,65 @@ class FormatCursor {
   std::array<Frame, MaxGroupDepth + 1> stack_{};
   int depth_ = 0;
 };
+
+// The position is kept in locals while the items run: the sink's writes of
+// bytes could otherwise alias it and force a reload after each of them.
+template <class Sink>
+const FormatItem* FormatCursor::peekData(Sink& sink) {
+  const FormatItem* const items = program_.items.data();
+  int32_t pc = pc_;
+  int32_t steps = steps_;
+  for (;; ++pc) {
+    const FormatItem& item = items[pc];
+    if (item.isData()) {
+      pc_ = pc;
+      steps_ = steps;
+      return &item;
+    }
+    if (++steps > MaxControlSteps) [[unlikely]]
+      failTooManyControlSteps();
+    switch (item.op) {
+      case Op::End:
+        pc_ = pc;
+        steps_ = steps;
+        return nullptr;
+      case Op::Literal:
+        sink.literal(program_.literal(item));
+        break;
+      case Op::Skip:
+        sink.skip(item.columns);
+        break;
+      case Op::Tab:
+        sink.tab(item.columns);
+        break;
+      case Op::Slash:
+        sink.slash();
+        break;
+      case Op::Dollar:
+        sink.dollar();
+        break;
+      case Op::GroupBegin:
+        if (item.repeat == 0) {
+          pc = item.partner;  // a group repeated zero times is skipped
+        } else {
+          stack_[static_cast<std::size_t>(depth_++)] = {pc, item.repeat};
+        }
+        break;
+      case Op::GroupEnd: {
+        Frame& frame = stack_[static_cast<std::size_t>(depth_ - 1)];
+        if (--frame.remaining > 0) {
+          pc = frame.begin;
+        } else {
+          --depth_;
+        }
+        break;
+      }
+      case Op::Integer:
+      case Op::Real:
+      case Op::Text:
+        break;
+    }
+  }
+}
 
 }  // namespace rio

@@ -7,6 +7,7 @@
 #include "recordio/edit_output.h"
 #include "recordio/format.h"
 #include "recordio/platform.h"
+#include "recordio/short_bytes.h"
 #include "recordio/unit_numbers.h"
 #include "recordio/units.h"
 
@@ -18,8 +19,7 @@ class IoState {
   UnitTable units;
   int errorFd;
   FormatCache formats;
-  std::string internal;       // the record of an internal write
-  std::string internalField;  // a field of it written over earlier bytes
+  std::string internal;  // the record of an internal write
 };
 
 namespace {
@@ -45,39 +45,24 @@ inline void checkRecordLength(int64_t length) {
     failRecordTooLong();
 }
 
-// Where a statement writes the fields and the control items of its format.
-// A field of `width` bytes is edited into the text that beginField returns,
-// and endField takes it in.
-class OutputSink : public ControlSink {
- public:
-  virtual void field(std::string_view bytes) = 0;
-  virtual std::string& beginField(int width) = 0;
-  virtual void endField() = 0;
-  bool dollarSeen = false;
-  void dollar() override { dollarSeen = true; }
-
- protected:
-  ~OutputSink() = default;
-};
+// Where a statement writes the fields and the control items of its format
+// (the sinks below): field(bytes) writes bytes as they are, beginField(width)
+// gives the place where a field of `width` bytes is edited, and dollar()
+// marks that the statement's last record stays open.
 
 // Output to a unit. The column is followed here, as an upper bound of where
 // the next byte of the statement goes, so that moves never overflow and no
 // record grows past MaxRecordLength: a move ends at most one column past it.
-class UnitOutput final : public OutputSink {
+class UnitOutput final : public ControlSink {
  public:
   explicit UnitOutput(Connection& connection) : connection_(connection) {}
   void literal(std::string_view bytes) override { field(bytes); }
-  void field(std::string_view bytes) override {
-    checkRecordLength(column_ + static_cast<int64_t>(bytes.size()));
-    connection_.writeAtColumn(bytes);
-    column_ += static_cast<int64_t>(bytes.size());
+  void field(std::string_view bytes) { copyBytes(beginField(bytes.size()), bytes.data(), bytes.size()); }
+  char* beginField(std::size_t width) {
+    checkRecordLength(column_ + static_cast<int64_t>(width));
+    column_ += static_cast<int64_t>(width);
+    return connection_.placeAtColumn(width);
   }
-  std::string& beginField(int width) override {
-    checkRecordLength(column_ + width);
-    column_ += width;
-    return connection_.beginField();
-  }
-  void endField() override { connection_.endField(); }
   void skip(int columns) override {
     const int64_t to = std::min<int64_t>(column_ + columns, MaxRecordLength + 1);
     connection_.skipColumns(static_cast<int>(to - column_));
@@ -91,66 +76,52 @@ class UnitOutput final : public OutputSink {
     connection_.endRecord();
     column_ = 0;
   }
+  void dollar() override { dollarSeen = true; }
+  bool dollarSeen = false;
 
  private:
   Connection& connection_;
   int64_t column_ = 0;
 };
 
-// The record of an internal write: at most `limit` characters. A field at
-// or after the end of the record is edited in place.
-class InternalOutput final : public OutputSink {
+// The record of an internal write: `limit` characters, blank where nothing
+// is written. It is edited in `record` and copied to its variable when the
+// statement has succeeded.
+class InternalOutput final : public ControlSink {
  public:
-  InternalOutput(std::string& record, std::string& field, std::size_t limit)
-      : record_(record), field_(field), limit_(limit) {
-    record_.clear();
-  }
-  void literal(std::string_view bytes) override { put(bytes); }
-  void field(std::string_view bytes) override { put(bytes); }
-  std::string& beginField(int width) override {
-    if (column_ + static_cast<std::size_t>(width) > limit_) throw IoFailure("End of record");
-    std::string& text = fieldTextAt(record_, column_, field_);
-    inPlace_ = &text == &record_;
-    return text;
-  }
-  void endField() override {
-    if (inPlace_) {
-      column_ = record_.size();
-    } else {
-      put(field_);
-    }
+  InternalOutput(std::string& record, std::size_t limit) : record_(record), limit_(limit) { record_.assign(limit, ' '); }
+  void literal(std::string_view bytes) override { field(bytes); }
+  void field(std::string_view bytes) { copyBytes(beginField(bytes.size()), bytes.data(), bytes.size()); }
+  char* beginField(std::size_t width) {
+    if (column_ + width > limit_) throw IoFailure("End of record");
+    char* const at = record_.data() + column_;
+    column_ += width;
+    return at;
   }
   // A move past the end of the variable fails only when something is written there.
   void skip(int columns) override { column_ = std::min(column_ + static_cast<std::size_t>(columns), limit_ + 1); }
   void tab(int column) override { column_ = static_cast<std::size_t>(column - 1); }
   void slash() override { throw IoFailure("End of record"); }
+  void dollar() override {}
 
  private:
-  void put(std::string_view bytes) {
-    if (column_ + bytes.size() > limit_) throw IoFailure("End of record");
-    if (record_.size() < column_) record_.resize(column_, ' ');
-    record_.replace(column_, std::min(bytes.size(), record_.size() - column_), bytes);
-    column_ += bytes.size();
-  }
   std::string& record_;
-  std::string& field_;
   std::size_t limit_;
   std::size_t column_ = 0;
-  bool inPlace_ = false;
 };
 
-// One output list item at a time: each data edit is edited in place into
-// the text the sink gives for it.
+// One output list item at a time: each data edit is edited in place where
+// the sink puts its field.
+template <class Sink>
 class OutputList {
  public:
-  OutputList(const FormatProgram& program, OutputSink& sink) : cursor_(program), sink_(sink) {}
+  OutputList(const FormatProgram& program, Sink& sink) : cursor_(program), sink_(sink) {}
 
   void put(const OutItem& item, int itemNumber) {
     switch (item.kind) {
       case OutItem::Kind::Integer: {
         const int width = next(Op::Integer, itemNumber).width;
-        editInteger(sink_.beginField(width), item.integer, width);
-        sink_.endField();
+        editInteger(sink_.beginField(static_cast<std::size_t>(width)), item.integer, width);
         return;
       }
       case OutItem::Kind::Real:
@@ -182,21 +153,20 @@ class OutputList {
       sink_.field(text.substr(0, width <= 0 ? text.size() : static_cast<std::size_t>(width)));
       return;
     }
-    editText(sink_.beginField(width), text, width);
-    sink_.endField();
+    editText(sink_.beginField(static_cast<std::size_t>(width)), text, width);
   }
   void putReal(float value, int itemNumber) {
     const FormatItem& edit = next(Op::Real, itemNumber);
-    editReal(sink_.beginField(edit.width), value, edit.width, edit.decimals);
-    sink_.endField();
+    editReal(sink_.beginField(static_cast<std::size_t>(edit.width)), value, edit.width, edit.decimals);
   }
 
   FormatCursor cursor_;
-  OutputSink& sink_;
+  Sink& sink_;
 };
 
-void runOutput(const FormatProgram& program, std::span<const OutItem> items, OutputSink& sink) {
-  OutputList list(program, sink);
+template <class Sink>
+void runOutput(const FormatProgram& program, std::span<const OutItem> items, Sink& sink) {
+  OutputList<Sink> list(program, sink);
   int itemNumber = 0;
   for (const OutItem& item : items) list.put(item, ++itemNumber);
   list.finish();
@@ -492,9 +462,8 @@ void Io::writeItems(At unit, std::string_view format, std::span<const OutItem> i
 void Io::writeInternalItems(InternalTarget target, std::string_view format, std::span<const OutItem> items) {
   guarded(state_->units, -1, target.where, [&] {
     const FormatProgram& program = state_->formats.get(format);
-    InternalOutput sink(state_->internal, state_->internalField, target.record.size());
+    InternalOutput sink(state_->internal, target.record.size());
     runOutput(program, items, sink);
-    std::fill(target.record.begin(), target.record.end(), ' ');
     std::copy(state_->internal.begin(), state_->internal.end(), target.record.begin());
   });
 }

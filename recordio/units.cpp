@@ -1,5 +1,6 @@
 #include "recordio/units.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "recordio/fixed_text.h"
@@ -29,11 +30,30 @@ std::string openFailureCause(int error, const std::string& path) {
 
 }  // namespace
 
-Connection::Connection() {
-  outBuffer_.reserve(StreamBufferSize + 256);
-  field_.reserve(128);
-  inRecord_.reserve(256);
+OutputBytes::OutputBytes(std::size_t capacity)
+    : data_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+
+// Not filled ahead: only the bytes written into it are ever read.
+void OutputBytes::grow(std::size_t size) {
+  const std::size_t capacity = std::max(size, 2 * capacity_);
+  auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+  std::copy(data_.get(), data_.get() + size_, bigger.get());
+  data_ = std::move(bigger);
+  capacity_ = capacity;
 }
+
+void OutputBytes::resize(std::size_t size) {
+  reserve(size);
+  if (size > size_) fillBlanks(data_.get() + size_, size - size_);
+  size_ = size;
+}
+
+void OutputBytes::dropFront(std::size_t count) {
+  std::copy(data_.get() + count, data_.get() + size_, data_.get());
+  size_ -= count;
+}
+
+Connection::Connection() { inRecord_.reserve(256); }
 
 Connection::~Connection() {
   if (connected() && ownsFd_) platform::closeFile(fd_);
@@ -66,50 +86,6 @@ void Connection::clearRecords() {
   inRecord_.clear();
   inPosition_ = 0;
   recordNumber_ = 0;
-}
-
-// Where the current column falls in the buffer: the record not yet handed
-// to the stream stands at its end.
-std::size_t Connection::bufferIndexOfColumn() const {
-  return recordStart_ + (column_ > handedColumns_ ? static_cast<std::size_t>(column_ - handedColumns_) : 0);
-}
-
-void Connection::writeAtColumn(std::string_view bytes) {
-  const std::size_t at = bufferIndexOfColumn();
-  if (at == outBuffer_.size()) {
-    outBuffer_.append(bytes);  // the usual case: the record grows at its end
-  } else if (at > outBuffer_.size()) {
-    outBuffer_.resize(at, ' ');
-    outBuffer_.append(bytes);
-  } else {
-    const std::size_t overlap = std::min(bytes.size(), outBuffer_.size() - at);
-    outBuffer_.replace(at, overlap, bytes.substr(0, overlap));
-    outBuffer_.append(bytes.substr(overlap));
-  }
-  column_ = handedColumns_ + static_cast<int>(at - recordStart_ + bytes.size());
-}
-
-std::string& fieldTextAt(std::string& record, std::size_t at, std::string& scratch) {
-  if (at < record.size()) {
-    scratch.clear();
-    return scratch;
-  }
-  record.resize(at, ' ');
-  return record;
-}
-
-std::string& Connection::beginField() {
-  std::string& text = fieldTextAt(outBuffer_, bufferIndexOfColumn(), field_);
-  fieldInPlace_ = &text == &outBuffer_;
-  return text;
-}
-
-void Connection::endField() {
-  if (fieldInPlace_) {
-    column_ = handedColumns_ + static_cast<int>(recordLength());
-  } else {
-    writeAtColumn(field_);
-  }
 }
 
 void Connection::endRecord() {
@@ -201,7 +177,7 @@ void Connection::writeBuffer() {
 }
 
 void Connection::dropHanded(std::size_t count) {
-  outBuffer_.erase(0, count);
+  outBuffer_.dropFront(count);
   recordStart_ -= count;
 }
 

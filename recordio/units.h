@@ -12,6 +12,7 @@
 
 #include "recordio/io.h"
 #include "recordio/platform.h"
+#include "recordio/short_bytes.h"
 
 namespace rio {
 
@@ -41,12 +42,41 @@ class CloseFailure : public IoFailure {
 };
 
 inline constexpr std::size_t StreamBufferSize = 8192;
-
-// The text a field that starts at index `at` of a record is edited into: the
-// record itself, padded with blanks up to `at`, when `at` stands at or after
-// its end; otherwise `scratch`, emptied, to be written over the record after.
-std::string& fieldTextAt(std::string& record, std::size_t at, std::string& scratch);
 inline constexpr std::size_t MaxPathLength = 260;
+
+// The bytes of an output stream in a plain array. Its capacity is checked
+// once for each field or literal, and grows only for a record longer than
+// what the buffer holds.
+class OutputBytes {
+ public:
+  explicit OutputBytes(std::size_t capacity);
+  char* data() { return data_.get(); }
+  std::size_t size() const { return size_; }
+  operator std::string_view() const { return {data_.get(), size_}; }  // NOLINT: read like a text
+  // Room for `size` bytes in all; what the array holds is kept.
+  void reserve(std::size_t size) {
+    if (size > capacity_) [[unlikely]]
+      grow(size);
+  }
+  // The bytes up to `size`, which must have been reserved and written.
+  void setSize(std::size_t size) { size_ = size; }
+  // Shortens the content, or lengthens it with blanks.
+  void resize(std::size_t size);
+  void append(std::string_view bytes) {
+    reserve(size_ + bytes.size());
+    copyBytes(data_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+  void clear() { size_ = 0; }
+  // Takes `count` bytes off the front.
+  void dropFront(std::size_t count);
+
+ private:
+  void grow(std::size_t size);
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_;
+};
 
 // One slot of the unit table. A slot keeps its buffers when its unit is
 // closed, so that the next open reuses them.
@@ -66,13 +96,20 @@ class Connection {
   bool isFile(const platform::FileIdentity& identity) const { return facts_.identified && facts_.identity == identity; }
 
   // --- output record ---
-  // Writes bytes at the current column, carrying out a pending move.
-  void writeAtColumn(std::string_view bytes);
-  // The text one field is edited into: the record itself, padded up to the
-  // current column, when the column stands at or after its end; after a tab
-  // back, an empty text that endField then writes over the record.
-  std::string& beginField();
-  void endField();
+  // Where `count` bytes written at the current column go, carrying out a
+  // pending move: the record is padded with blanks up to the column, and a
+  // tab back writes over its bytes. The column moves past them.
+  char* placeAtColumn(std::size_t count) {
+    const std::size_t at = bufferIndexOfColumn();
+    const std::size_t end = at + count;
+    outBuffer_.reserve(end);
+    char* const data = outBuffer_.data();
+    if (at > outBuffer_.size()) fillBlanks(data + outBuffer_.size(), at - outBuffer_.size());
+    if (end > outBuffer_.size()) outBuffer_.setSize(end);
+    column_ = handedColumns_ + static_cast<int>(end - recordStart_);
+    return data + at;
+  }
+  void writeAtColumn(std::string_view bytes) { copyBytes(placeAtColumn(bytes.size()), bytes.data(), bytes.size()); }
   void skipColumns(int count) { column_ += count; }
   void tabToColumn(int column) { column_ = column - 1; }
   // Ends the record with CR LF and hands it to the stream.
@@ -112,7 +149,11 @@ class Connection {
   bool fillInput();
   void growInput(std::size_t capacity);
   void clearRecords();
-  std::size_t bufferIndexOfColumn() const;
+  // Where the current column falls in the buffer: the record not yet handed
+  // to the stream stands at its end.
+  std::size_t bufferIndexOfColumn() const {
+    return recordStart_ + (column_ > handedColumns_ ? static_cast<std::size_t>(column_ - handedColumns_) : 0);
+  }
 
   int unit_ = NoUnit;
   int fd_ = -1;
@@ -131,12 +172,10 @@ class Connection {
   bool firstFlushPending_ = false;
 
   // The bytes handed to the stream, then the record under construction.
-  std::string outBuffer_;
+  OutputBytes outBuffer_{StreamBufferSize + 256};
   std::size_t recordStart_ = 0;
   int handedColumns_ = 0;
   int column_ = 0;
-  std::string field_;  // a field written over bytes of the record
-  bool fieldInPlace_ = false;
 
   std::unique_ptr<char[]> inBuffer_;
   std::size_t inCapacity_ = 0;

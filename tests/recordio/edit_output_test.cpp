@@ -46,8 +46,8 @@ std::string referenceReal(float value, int decimals) {
 }
 
 std::string edited(float value, int width, int decimals) {
-  std::string out;
-  rio::editReal(out, value, width, decimals);
+  std::string out(static_cast<std::size_t>(width), '?');
+  rio::editReal(out.data(), value, width, decimals);
   return out;
 }
 
