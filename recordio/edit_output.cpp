@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "recordio/short_bytes.h"
 
@@ -39,8 +40,8 @@ template <class Unsigned>
 char* pushPairBefore(Unsigned& value, char* at) {
   const auto pair = 2 * static_cast<std::size_t>(value % 100);
   value /= 100;
-  *--at = DigitPairs[pair + 1];
-  *--at = DigitPairs[pair];
+  at -= 2;
+  std::memcpy(at, &DigitPairs[pair], 2);
   return at;
 }
 
@@ -58,7 +59,8 @@ char* digitsBefore(Unsigned value, char* end) {
 }
 
 // Digits of `value`, `count` of them with leading zeros, into `to`.
-void fixedDigits(uint64_t value, int count, char* to) {
+template <class Unsigned>
+void fixedDigits(Unsigned value, int count, char* to) {
   char* at = to + count;
   for (; at - to >= 2;) at = pushPairBefore(value, at);
   if (at != to) *--at = static_cast<char>('0' + value % 10);
@@ -216,7 +218,7 @@ class RoundedDecimal {
   int decimalCount_ = 0;
 };
 
-void editSpecial(char* field, float value, int width) {
+[[gnu::noinline]] void editSpecial(char* field, float value, int width) {
   if (std::isnan(value)) {
     placeRightJustified(field, "NaN", width);
   } else if (value > 0) {
@@ -265,19 +267,28 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
   const uint64_t unit = PowersOfTen[static_cast<std::size_t>(decimals)];
   const uint64_t rounded = roundedScaled(magnitude, unit);
   const uint64_t integer = rounded / unit;
-  const RealLayout layout = layoutOf(negative, integer == 0 ? 0 : digitCount(integer), width, decimals);
+  const std::size_t integerDigits = integer == 0 ? 0 : digitCount(integer);
+  const RealLayout layout = layoutOf(negative, integerDigits, width, decimals);
   if (layout.length > width) {
     fillStars(field, width);
     return;
   }
+  // Digits in 32 bits where they fit: a division by 100 costs less there.
   char* at = field + width - decimals;
-  fixedDigits(rounded % unit, decimals, at);
+  const uint64_t fraction = rounded % unit;
+  if (decimals <= 9) {
+    fixedDigits(static_cast<uint32_t>(fraction), decimals, at);
+  } else {
+    fixedDigits(fraction, decimals, at);
+  }
   *--at = '.';
-  if (integer != 0) at = digitsBefore(integer, at);
+  // A short magnitude is below 2^23, and so is its integer part.
+  if (integer != 0) at = digitsBefore(static_cast<uint32_t>(integer), at);
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
-void editLongReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
+// Kept out of line, so that the common case needs few registers.
+[[gnu::noinline]] void editLongReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
   const RoundedDecimal rounded(magnitude, decimals);
   const RealLayout layout = layoutOf(negative, rounded.integerDigitCount(), width, decimals);
   if (layout.length > width) {

@@ -141,6 +141,11 @@ class FormatCursor {
   // edit can be reached from there.
   template <class Sink>
   const FormatItem& nextData(Sink& sink) {
+    const FormatItem& here = program_.items[static_cast<std::size_t>(pc_)];
+    if (here.isData()) {  // a data edit right after the last one
+      consumeData();
+      return here;
+    }
     const FormatItem* edit = peekData(sink);
     if (edit == nullptr) [[unlikely]]
       edit = revert(sink);

@@ -88,14 +88,9 @@ void Connection::clearRecords() {
   recordNumber_ = 0;
 }
 
-void Connection::endRecord() {
+void Connection::handRecordBeforeItsEnd() {
   handRecord();
-  constexpr std::string_view RecordEnd = "\r\n";
   if (outBuffer_.size() + RecordEnd.size() > StreamBufferSize) writeBuffer();
-  outBuffer_.append(RecordEnd);
-  recordStart_ = outBuffer_.size();
-  handedColumns_ = 0;
-  column_ = 0;
 }
 
 void Connection::leaveRecordOpen() {

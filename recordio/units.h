@@ -113,7 +113,16 @@ class Connection {
   void skipColumns(int count) { column_ += count; }
   void tabToColumn(int column) { column_ = column - 1; }
   // Ends the record with CR LF and hands it to the stream.
-  void endRecord();
+  void endRecord() {
+    // Usually the record and its end fit behind what the buffer holds, and
+    // handing it over is only that.
+    if (!writable_ || bytesRead_ != 0 || outBuffer_.size() + RecordEnd.size() > StreamBufferSize) [[unlikely]]
+      handRecordBeforeItsEnd();
+    outBuffer_.append(RecordEnd);
+    recordStart_ = outBuffer_.size();
+    handedColumns_ = 0;
+    column_ = 0;
+  }
   // Hands what the record holds to the stream and leaves the record open.
   void leaveRecordOpen();
   // Called at the end of every output statement: a terminal is written at
@@ -137,8 +146,10 @@ class Connection {
 
  private:
   static constexpr int NoUnit = -1;
+  static constexpr std::string_view RecordEnd = "\r\n";
 
   void handRecord();
+  void handRecordBeforeItsEnd();
   std::size_t recordLength() const { return outBuffer_.size() - recordStart_; }
   void dropHanded(std::size_t count);
   void writeOut(std::string_view bytes);
