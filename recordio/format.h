@@ -172,7 +172,7 @@ class FormatCursor {
   int32_t steps_ = 0;
   // One frame more than the nesting depth: a repeated edit such as 3F10.3
   // is a group of its own inside the deepest group.
-  std::array<Frame, MaxGroupDepth + 1> stack_{};
+  std::array<Frame, MaxGroupDepth + 1> stack_;  // read only below depth_, where it was set
   int depth_ = 0;
 };
 

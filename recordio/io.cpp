@@ -53,35 +53,79 @@ inline void checkRecordLength(int64_t length) {
 // Output to a unit. The column is followed here, as an upper bound of where
 // the next byte of the statement goes, so that moves never overflow and no
 // record grows past MaxRecordLength: a move ends at most one column past it.
+//
+// While the column stands at the record's end, fields, literals and moves
+// go straight into the room behind the record, and the connection takes
+// them in before anything else is done with it (also when the statement
+// fails halfway: what it wrote stays in the record). A move there writes
+// its blanks ahead; they count only once something follows them.
 class UnitOutput final : public ControlSink {
  public:
-  explicit UnitOutput(Connection& connection) : connection_(connection) {}
+  explicit UnitOutput(Connection& connection) : connection_(connection) { openRoom(); }
+  UnitOutput(const UnitOutput&) = delete;
+  UnitOutput& operator=(const UnitOutput&) = delete;
+  ~UnitOutput() { takeIn(); }
+
   void literal(std::string_view bytes) override { field(bytes); }
   void field(std::string_view bytes) { copyBytes(beginField(bytes.size()), bytes.data(), bytes.size()); }
   char* beginField(std::size_t width) {
     checkRecordLength(column_ + static_cast<int64_t>(width));
     column_ += static_cast<int64_t>(width);
-    return connection_.placeAtColumn(width);
+    if (width < static_cast<std::size_t>(roomEnd_ - next_)) [[likely]] {
+      char* const at = next_;
+      next_ += width;
+      recordEnd_ = next_;
+      return at;
+    }
+    takeIn();
+    char* const at = connection_.placeAtColumn(width);
+    openRoom();
+    return at;
   }
   void skip(int columns) override {
     const int64_t to = std::min<int64_t>(column_ + columns, MaxRecordLength + 1);
-    connection_.skipColumns(static_cast<int>(to - column_));
+    const auto count = static_cast<std::size_t>(to - column_);
     column_ = to;
+    if (count < static_cast<std::size_t>(roomEnd_ - next_)) {
+      fillBlanks(next_, count);
+      next_ += count;
+      return;
+    }
+    takeIn();
+    connection_.skipColumns(static_cast<int>(count));
   }
   void tab(int column) override {
+    takeIn();
     column_ = std::min<int64_t>(column - 1, MaxRecordLength + 1);
     connection_.tabToColumn(static_cast<int>(column_ + 1));
   }
   void slash() override {
+    takeIn();
     connection_.endRecord();
     column_ = 0;
+    openRoom();
   }
   void dollar() override { dollarSeen = true; }
+  // Hands what was written directly to the connection and gives up the room.
+  void takeIn() {
+    if (next_ == nullptr) return;
+    connection_.tookRoom(recordEnd_, next_);
+    next_ = recordEnd_ = roomEnd_ = nullptr;
+  }
   bool dollarSeen = false;
 
  private:
+  void openRoom() {
+    const Connection::Room room = connection_.roomAtRecordEnd();
+    next_ = recordEnd_ = room.from;
+    roomEnd_ = room.end;
+  }
+
   Connection& connection_;
   int64_t column_ = 0;
+  char* next_ = nullptr;       // where the column stands
+  char* recordEnd_ = nullptr;  // the end of the record's bytes
+  char* roomEnd_ = nullptr;
 };
 
 // The record of an internal write: `limit` characters, blank where nothing
@@ -450,6 +494,7 @@ void Io::writeItems(At unit, std::string_view format, std::span<const OutItem> i
     const FormatProgram& program = state_->formats.get(format);
     UnitOutput sink(connection);
     runOutput(program, items, sink);
+    sink.takeIn();
     if (sink.dollarSeen) {
       connection.leaveRecordOpen();
     } else {

@@ -297,9 +297,15 @@ UnitTable::~UnitTable() {
   }
 }
 
+// Statements mostly follow each other on one unit: the slot found last is
+// tried first. A connected slot is the only one of its unit.
 Connection* UnitTable::find(int unit) {
+  if (lastFound_ != nullptr && lastFound_->connected() && lastFound_->unit() == unit) return lastFound_;
   for (const auto& slot : slots_) {
-    if (slot->unit() == unit) return slot.get();
+    if (slot->unit() == unit) {
+      lastFound_ = slot.get();
+      return lastFound_;
+    }
   }
   return nullptr;
 }

@@ -52,6 +52,7 @@ class OutputBytes {
   explicit OutputBytes(std::size_t capacity);
   char* data() { return data_.get(); }
   std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
   operator std::string_view() const { return {data_.get(), size_}; }  // NOLINT: read like a text
   // Room for `size` bytes in all; what the array holds is kept.
   void reserve(std::size_t size) {
@@ -110,6 +111,25 @@ class Connection {
     return data + at;
   }
   void writeAtColumn(std::string_view bytes) { copyBytes(placeAtColumn(bytes.size()), bytes.data(), bytes.size()); }
+  // The free room behind the record, where an output statement may write
+  // bytes directly while the column stands at the record's end; none after
+  // a pending move or a tab back.
+  struct Room {
+    char* from = nullptr;
+    char* end = nullptr;
+  };
+  Room roomAtRecordEnd() {
+    const std::size_t size = outBuffer_.size();
+    if (column_ - handedColumns_ != static_cast<int64_t>(size - recordStart_)) return {};
+    return {outBuffer_.data() + size, outBuffer_.data() + outBuffer_.capacity()};
+  }
+  // Takes in what was written into that room: the record now ends at
+  // `recordEnd` and the column stands at `column` (past it after a move).
+  void tookRoom(const char* recordEnd, const char* column) {
+    const char* const data = outBuffer_.data();
+    outBuffer_.setSize(static_cast<std::size_t>(recordEnd - data));
+    column_ = handedColumns_ + static_cast<int>(column - data - static_cast<std::ptrdiff_t>(recordStart_));
+  }
   void skipColumns(int count) { column_ += count; }
   void tabToColumn(int column) { column_ = column - 1; }
   // Ends the record with CR LF and hands it to the stream.
@@ -221,6 +241,7 @@ class UnitTable {
   Connection& openByNumber(int unit);
 
   std::vector<std::unique_ptr<Connection>> slots_;
+  Connection* lastFound_ = nullptr;  // slots never move: they are held by pointer
   std::string path_;  // of the open under way; kept to spare an allocation per open
 };
 

@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"('A',5X)", {}, "A\r\n"},            // a trailing move writes nothing
         OutputCase{"(22(100000000X))", {}, "\r\n"},     // moves past 2^31 that write nothing
         OutputCase{"(100000X,T3,'a')", {}, "  a\r\n"},  // and a move back into the record
+        // moves that end behind the record, then a tab back into it or past its end, and a record end
+        OutputCase{"('ABCDEF',2X,T3,'x',T9,'y')", {}, "ABxDEF  y\r\n"},
+        OutputCase{"('AB',3X,T4,'x')", {}, "AB x\r\n"},
+        OutputCase{"('A',3X/'B',2X$)", {}, "A\r\nB"},
         OutputCase{"(T16,I2,T23,A7,T37,I4)",
                    {int32_t{12}, "NOMBRE", int32_t{7}},
                    std::string(15, ' ') + "12" + std::string(5, ' ') + " NOMBRE" + std::string(7, ' ') + "   7\r\n"},
@@ -194,6 +198,12 @@ TEST(Formatter, StatementThatFailsHalfwayLeavesItsRecordUnended) {
     EXPECT_EQ(error.cause(), "Wrong data type for item 2 in formatted transfer");
   }
   EXPECT_EQ(console.shown(), "    1 x ");
+}
+
+TEST(Formatter, AMoveBeforeAFailureWritesNoBlanks) {
+  ConsoleCapture console;
+  EXPECT_THROW(console.io().write(6, "(I5,3X,I5)", int32_t{1}, 2.0f), rio::RuntimeError);
+  EXPECT_EQ(console.shown(), "    1");
 }
 
 }  // namespace
