@@ -130,7 +130,7 @@ class FormatCursor {
   // Performs control items up to the next data edit, which is returned
   // without being consumed; nullptr at the final parenthesis.
   template <class Sink>
-  const FormatItem* peekData(Sink& sink);
+  [[gnu::always_inline]] const FormatItem* peekData(Sink& sink);
   // Consumes the data edit that peekData returned.
   void consumeData() {
     ++pc_;
@@ -179,32 +179,33 @@ class FormatCursor {
 // The position is kept in locals while the items run: the sink's writes of
 // bytes could otherwise alias it and force a reload after each of them.
 template <class Sink>
-const FormatItem* FormatCursor::peekData(Sink& sink) {
+inline const FormatItem* FormatCursor::peekData(Sink& sink) {
   const FormatItem* const items = program_.items.data();
-  int32_t pc = pc_;
+  const FormatItem* item = items + pc_;
   int32_t steps = steps_;
-  for (;; ++pc) {
-    const FormatItem& item = items[pc];
-    if (item.isData()) {
-      pc_ = pc;
-      steps_ = steps;
-      return &item;
+  const auto stop = [&](const FormatItem* at) {
+    pc_ = static_cast<int32_t>(at - items);
+    steps_ = steps;
+  };
+  for (;; ++item) {
+    if (item->isData()) {
+      stop(item);
+      return item;
     }
     if (++steps > MaxControlSteps) [[unlikely]]
       failTooManyControlSteps();
-    switch (item.op) {
+    switch (item->op) {
       case Op::End:
-        pc_ = pc;
-        steps_ = steps;
+        stop(item);
         return nullptr;
       case Op::Literal:
-        sink.literal(program_.literal(item));
+        sink.literal(program_.literal(*item));
         break;
       case Op::Skip:
-        sink.skip(item.columns);
+        sink.skip(item->columns);
         break;
       case Op::Tab:
-        sink.tab(item.columns);
+        sink.tab(item->columns);
         break;
       case Op::Slash:
         sink.slash();
@@ -213,25 +214,24 @@ const FormatItem* FormatCursor::peekData(Sink& sink) {
         sink.dollar();
         break;
       case Op::GroupBegin:
-        if (item.repeat == 0) {
-          pc = item.partner;  // a group repeated zero times is skipped
+        if (item->repeat == 0) {
+          item = items + item->partner;  // a group repeated zero times is skipped
         } else {
-          stack_[static_cast<std::size_t>(depth_++)] = {pc, item.repeat};
+          stack_[static_cast<std::size_t>(depth_++)] = {static_cast<int32_t>(item - items), item->repeat};
         }
         break;
       case Op::GroupEnd: {
         Frame& frame = stack_[static_cast<std::size_t>(depth_ - 1)];
         if (--frame.remaining > 0) {
-          pc = frame.begin;
+          item = items + frame.begin;
         } else {
           --depth_;
         }
         break;
       }
-      case Op::Integer:
-      case Op::Real:
-      case Op::Text:
-        break;
+      default:  // the data edits, returned above; no bounds check for the jump
+        static_assert(static_cast<int>(Op::End) == 10, "every kind of control item is performed here");
+        __builtin_unreachable();
     }
   }
 }
