@@ -261,30 +261,42 @@ std::size_t digitCount(uint64_t value) {
   return count;
 }
 
-// The common case: the rounded value scaled by 10^decimals fits in 64 bits,
-// and its digits go straight into the field.
-void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
-  const uint64_t unit = PowersOfTen[static_cast<std::size_t>(decimals)];
-  const uint64_t rounded = roundedScaled(magnitude, unit);
-  const uint64_t integer = rounded / unit;
-  const std::size_t integerDigits = integer == 0 ? 0 : digitCount(integer);
-  const RealLayout layout = layoutOf(negative, integerDigits, width, decimals);
+// The digits of `rounded`, the value scaled by 10^decimals, straight into
+// a field wider than its decimals: the decimals first, from the field's end,
+// and what is left of `rounded` then is the integer part, below 2^23.
+template <class Unsigned>
+void placeShortReal(char* field, bool negative, Unsigned rounded, int width, int decimals) {
+  char* at = field + width;
+  int left = decimals;
+  for (; left >= 2; left -= 2) at = pushPairBefore(rounded, at);
+  if (left != 0) {
+    *--at = static_cast<char>('0' + static_cast<int>(rounded % 10));
+    rounded /= 10;
+  }
+  const auto integer = static_cast<uint32_t>(rounded);
+  const RealLayout layout = layoutOf(negative, integer == 0 ? 0 : digitCount(integer), width, decimals);
   if (layout.length > width) {
     fillStars(field, width);
     return;
   }
-  // Digits in 32 bits where they fit: a division by 100 costs less there.
-  char* at = field + width - decimals;
-  const uint64_t fraction = rounded % unit;
-  if (decimals <= 9) {
-    fixedDigits(static_cast<uint32_t>(fraction), decimals, at);
-  } else {
-    fixedDigits(fraction, decimals, at);
-  }
   *--at = '.';
-  // A short magnitude is below 2^23, and so is its integer part.
-  if (integer != 0) at = digitsBefore(static_cast<uint32_t>(integer), at);
+  if (integer != 0) at = digitsBefore(integer, at);
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
+}
+
+// The common case: the rounded value scaled by 10^decimals fits in 64 bits,
+// in 32 bits mostly, where a division by 100 costs less.
+void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
+  if (decimals >= width) {  // no room for the point and the decimals
+    fillStars(field, width);
+    return;
+  }
+  const uint64_t rounded = roundedScaled(magnitude, PowersOfTen[static_cast<std::size_t>(decimals)]);
+  if (rounded <= UINT32_MAX) {
+    placeShortReal(field, negative, static_cast<uint32_t>(rounded), width, decimals);
+  } else {
+    placeShortReal(field, negative, rounded, width, decimals);
+  }
 }
 
 // Kept out of line, so that the common case needs few registers.
