@@ -13,7 +13,7 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-void fillStars(char* field, int width) { fillBytes(field, '*', static_cast<std::size_t>(width)); }
+void fillStars(char* field, int width) { fillBytes(field, '*', static_cast<std::size_t>(std::max(width, 0))); }
 
 void placeRightJustified(char* field, std::string_view text, int width) {
   if (static_cast<int>(text.size()) > width) {
@@ -83,18 +83,18 @@ struct BinaryMagnitude {
   int shift;
 };
 
+// The biased exponent of a float whose mantissa, as an integer, is its value.
+constexpr int IntegerMantissaExponent = 127 + 23;
+
 BinaryMagnitude magnitudeOf(uint32_t bits) {
   const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
   const uint64_t fraction = bits & 0x7FFFFF;
-  return {biasedExponent == 0 ? fraction : fraction | 0x800000, 127 + 23 - (biasedExponent == 0 ? 1 : biasedExponent)};
+  return {biasedExponent == 0 ? fraction : fraction | 0x800000,
+          IntegerMantissaExponent - (biasedExponent == 0 ? 1 : biasedExponent)};
 }
 
 // 2^24 * 10^12 is below 2^64: one 64-bit product holds the scaled value.
 constexpr int MaxShortDecimals = 12;
-
-bool isShort(BinaryMagnitude magnitude, int decimals) {
-  return magnitude.shift > 0 && magnitude.shift < 64 && decimals <= MaxShortDecimals;
-}
 
 // mantissa / 2^shift * unit rounded to an integer, ties away from zero, for
 // a short magnitude and unit = 10^decimals.
@@ -328,18 +328,25 @@ void editInteger(char* field, int32_t value, int width) {
 }
 
 void editReal(char* field, float value, int width, int decimals) {
-  if (!std::isfinite(value)) {
-    editSpecial(field, value, width);
-    return;
-  }
   const auto bits = std::bit_cast<uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
-  BinaryMagnitude magnitude = magnitudeOf(bits);
-  if (magnitude.mantissa == 0) magnitude.shift = 1;  // zero rounds as any short value does
-  if (isShort(magnitude, decimals)) {
-    editShortReal(field, negative, magnitude, width, decimals);
+  const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
+  if (decimals <= MaxShortDecimals) {
+    // The usual value: normal, with its binary point 1 to 63 places into the mantissa.
+    const int shift = IntegerMantissaExponent - biasedExponent;
+    if (shift >= 1 && shift <= 63) {
+      editShortReal(field, negative, {(bits & 0x7FFFFF) | 0x800000, shift}, width, decimals);
+      return;
+    }
+    if ((bits << 1) == 0) {  // zero rounds as any short value does
+      editShortReal(field, negative, {0, 1}, width, decimals);
+      return;
+    }
+  }
+  if (biasedExponent == 0xFF) {
+    editSpecial(field, value, width);
   } else {
-    editLongReal(field, negative, magnitude, width, decimals);
+    editLongReal(field, negative, magnitudeOf(bits), width, decimals);
   }
 }
 
