@@ -134,7 +134,7 @@ class FormatCursor {
   // Consumes the data edit that peekData returned.
   void consumeData() {
     ++pc_;
-    steps_ = 0;
+    stepsLeft_ = MaxControlSteps;
   }
   // The next data edit, consumed; at the final parenthesis the record is
   // ended and control resumes at the reversion point. Throws when no data
@@ -169,7 +169,7 @@ class FormatCursor {
 
   const FormatProgram& program_;
   int32_t pc_ = 0;
-  int32_t steps_ = 0;
+  int32_t stepsLeft_ = MaxControlSteps;  // control items allowed before the next data edit
   // One frame more than the nesting depth: a repeated edit such as 3F10.3
   // is a group of its own inside the deepest group.
   std::array<Frame, MaxGroupDepth + 1> stack_;  // read only below depth_, where it was set
@@ -182,17 +182,17 @@ template <class Sink>
 inline const FormatItem* FormatCursor::peekData(Sink& sink) {
   const FormatItem* const items = program_.items.data();
   const FormatItem* item = items + pc_;
-  int32_t steps = steps_;
+  int32_t stepsLeft = stepsLeft_;
   const auto stop = [&](const FormatItem* at) {
     pc_ = static_cast<int32_t>(at - items);
-    steps_ = steps;
+    stepsLeft_ = stepsLeft;
   };
   for (;; ++item) {
     if (item->isData()) {
       stop(item);
       return item;
     }
-    if (++steps > MaxControlSteps) [[unlikely]]
+    if (--stepsLeft < 0) [[unlikely]]
       failTooManyControlSteps();
     switch (item->op) {
       case Op::End:

@@ -77,10 +77,7 @@ class UnitOutput final : public ControlSink {
       recordEnd_ = next_;
       return at;
     }
-    takeIn();
-    char* const at = connection_.placeAtColumn(width);
-    openRoom();
-    return at;
+    return fieldOutsideRoom(width);
   }
   void skip(int columns) override {
     const int64_t to = std::min<int64_t>(column_ + columns, MaxRecordLength + 1);
@@ -91,8 +88,7 @@ class UnitOutput final : public ControlSink {
       next_ += count;
       return;
     }
-    takeIn();
-    connection_.skipColumns(static_cast<int>(count));
+    skipOutsideRoom(count);
   }
   void tab(int column) override {
     takeIn();
@@ -115,6 +111,17 @@ class UnitOutput final : public ControlSink {
   bool dollarSeen = false;
 
  private:
+  // The rare cases, out of line so that the loop of format control stays small.
+  [[gnu::noinline]] char* fieldOutsideRoom(std::size_t width) {
+    takeIn();
+    char* const at = connection_.placeAtColumn(width);
+    openRoom();
+    return at;
+  }
+  [[gnu::noinline]] void skipOutsideRoom(std::size_t count) {
+    takeIn();
+    connection_.skipColumns(static_cast<int>(count));
+  }
   void openRoom() {
     const Connection::Room room = connection_.roomAtRecordEnd();
     next_ = recordEnd_ = room.from;

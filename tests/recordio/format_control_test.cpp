@@ -134,4 +134,24 @@ TEST(FormatControl, ControlItemsWithoutEndAreAnError) {
   EXPECT_TRUE(trace.ends_with(" T1 <Format control performs too many items without a data edit>")) << trace;
 }
 
+bool reachesADataEdit(const std::string& format) {
+  const rio::FormatProgram program = rio::parseFormat(format);
+  FormatCursor cursor(program);
+  RecordingSink sink;
+  try {
+    cursor.nextData(sink);
+    return true;
+  } catch (const rio::FormatError&) {
+    return false;
+  }
+}
+
+// "(X,n(X),I1)" performs 2 + 2n control items before its data edit: the
+// first move, the group, and each move with the end of the group after it.
+TEST(FormatControl, TheLimitOfControlItemsIsExact) {
+  const std::string moves = std::to_string((rio::MaxControlSteps - 2) / 2);
+  EXPECT_TRUE(reachesADataEdit(joined("(X,", moves, "(X),I1)")));
+  EXPECT_FALSE(reachesADataEdit(joined("(X,X,", moves, "(X),I1)")));
+}
+
 }  // namespace
