@@ -249,7 +249,7 @@ RealLayout layoutOf(bool negative, std::size_t integerDigits, int width, int dec
 }
 
 // Puts the sign and the zero before `at`, blanks before them to the field's start.
-void placeSignAndBlanks(char* field, char* at, bool negative, bool leadingZero) {
+[[gnu::always_inline]] inline void placeSignAndBlanks(char* field, char* at, bool negative, bool leadingZero) {
   if (leadingZero) *--at = '0';
   if (negative) *--at = '-';
   fillBlanks(field, static_cast<std::size_t>(at - field));
@@ -331,17 +331,14 @@ void editReal(char* field, float value, int width, int decimals) {
   const auto bits = std::bit_cast<uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
-  if (decimals <= MaxShortDecimals) {
-    // The usual value: normal, with its binary point 1 to 63 places into the mantissa.
-    const int shift = IntegerMantissaExponent - biasedExponent;
-    if (shift >= 1 && shift <= 63) {
-      editShortReal(field, negative, {(bits & 0x7FFFFF) | 0x800000, shift}, width, decimals);
-      return;
-    }
-    if ((bits << 1) == 0) {  // zero rounds as any short value does
-      editShortReal(field, negative, {0, 1}, width, decimals);
-      return;
-    }
+  // The usual value: normal, with its binary point 1 to 63 places into the
+  // mantissa. Zero rounds as any such value does.
+  const int shift = IntegerMantissaExponent - biasedExponent;
+  const bool usual = shift >= 1 && shift <= 63;
+  if (decimals <= MaxShortDecimals && (usual || (bits << 1) == 0)) {
+    const BinaryMagnitude magnitude{usual ? (bits & 0x7FFFFF) | 0x800000 : 0, usual ? shift : 1};
+    editShortReal(field, negative, magnitude, width, decimals);
+    return;
   }
   if (biasedExponent == 0xFF) {
     editSpecial(field, value, width);
