@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"('ABCDEF',2X,T3,'x',T9,'y')", {}, "ABxDEF  y\r\n"},
         OutputCase{"('AB',3X,T4,'x')", {}, "AB x\r\n"},
         OutputCase{"('A',3X/'B',2X$)", {}, "A\r\nB"},
+        OutputCase{"(16384('aaaa'))", {}, std::string(65536, 'a') + "\r\n"},  // the longest record
         OutputCase{"(T16,I2,T23,A7,T37,I4)",
                    {int32_t{12}, "NOMBRE", int32_t{7}},
                    std::string(15, ' ') + "12" + std::string(5, ' ') + " NOMBRE" + std::string(7, ' ') + "   7\r\n"},
@@ -186,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatErrorCase{"(22(100000000X),'a')", "Output record longer than 65536 bytes"},
         FormatErrorCase{"(100(1000X),F5.1)", "Output record longer than 65536 bytes"},
         FormatErrorCase{"(T70000,5X,F5.1)", "Output record longer than 65536 bytes"},
+        FormatErrorCase{"(16384('aaaa'),'b',F5.1)", "Output record longer than 65536 bytes"},
         FormatErrorCase{"(1000(1000(1000X)),F5.1)", "Format control performs too many items without a data edit"},
         FormatErrorCase{"(F2000000.1)", "Output record longer than 65536 bytes"}));
 
