@@ -159,6 +159,44 @@ bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, f
   return true;
 }
 
+// The usual field: blanks, an optional sign, at most 19 digits with at most
+// one point, and blanks. It is read in one pass when one float operation
+// gives its value exactly. The digits and the power of ten are those the
+// general reading finds (leading zeros add nothing to the digits, and at
+// most 19 digits leave at most 19 significant ones), so the value is the
+// same; false leaves the field to the general reading.
+bool readPlainField(std::string_view field, int decimals, float& value) {
+  const char* at = field.data();
+  const char* const end = at + field.size();
+  while (at != end && *at == ' ') ++at;
+  if (at == end) {
+    value = 0.0f;
+    return true;
+  }
+  const bool negative = *at == '-';
+  if (negative || *at == '+') ++at;
+  const char* const mantissa = at;
+  const char* point = nullptr;
+  DecimalValue decimal;
+  for (; at != end; ++at) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
+    if (digit < 10) {
+      decimal.digits = decimal.digits * 10 + digit;
+    } else if (*at == '.' && point == nullptr) {
+      point = at;
+    } else {
+      break;
+    }
+  }
+  const char* const mantissaEnd = at;
+  decimal.digitCount = static_cast<int>(mantissaEnd - mantissa) - (point != nullptr ? 1 : 0);
+  if (decimal.digitCount == 0 || decimal.digitCount > 19) return false;
+  while (at != end && *at == ' ') ++at;
+  if (at != end) return false;
+  decimal.exponent = point != nullptr ? -(mantissaEnd - point - 1) : -decimals;
+  return exactFloatOf(decimal, negative, value);
+}
+
 // A field without its blanks; only blanks are ignored in a numeric field.
 // Leading and trailing blanks are cut off in place; only a field with a blank
 // inside its text is copied.
@@ -176,6 +214,7 @@ std::string_view withoutBlanks(std::string_view field, ScratchText& compact) {
 }  // namespace
 
 bool readRealField(std::string_view field, int decimals, float& value) {
+  if (readPlainField(field, decimals, value)) return true;
   ScratchText compact(field.size());
   std::string_view text = withoutBlanks(field, compact);
   if (text.empty()) {
