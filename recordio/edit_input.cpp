@@ -161,12 +161,13 @@ bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, f
   return true;
 }
 
-// The usual field: blanks, an optional sign, at most 19 digits with at most
-// one point, and blanks. It is read in one pass when one float operation
-// gives its value exactly. The digits and the power of ten are those the
-// general reading finds (leading zeros add nothing to the digits, and at
-// most 19 digits leave at most 19 significant ones), so the value is the
-// same; false leaves the field to the general reading.
+// The usual field: blanks, an optional sign, at most 19 digits (their
+// integer fits in 64 bits) with at most one point, and blanks; a field of
+// blanks only is 0. It is read in one pass when one float operation gives
+// its value exactly. The digits and the power of ten are those the general
+// reading finds (leading zeros add nothing to the digits, and at most 19
+// digits leave at most 19 significant ones), so the value is the same;
+// false leaves the field to the general reading.
 inline bool readPlainField(std::string_view field, int decimals, float& value) {
   const char* const end = field.data() + field.size();
   const char* at = firstOtherThan(field.data(), end, ' ');

@@ -224,7 +224,7 @@ class UnitInput final : public ControlSink {
 };
 
 // The next field of at most `width` bytes; a comma ends a numeric field early.
-inline std::string_view takeField(Connection& connection, int width, bool numeric) {
+std::string_view takeField(Connection& connection, int width, bool numeric) {
   const std::string_view record = connection.record();
   std::size_t& position = connection.position();
   if (position >= record.size()) return {};
