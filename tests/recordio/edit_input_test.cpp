@@ -64,7 +64,8 @@ TEST(RealInput, FieldsReadTheBitsStrtofReads) {
     const int decimals = static_cast<int>(random() % 9);
     std::string digits =
         withPoint(random() % (uint64_t{1} << (1 + random() % 34)), decimals, static_cast<int>(random() % 3));
-    if (decimals == 0 && random() % 2 == 0) digits += '.';                                       // 12.
+    if (random() % 16 == 0) digits.insert(0, 12 + random() % 12, '0');  // often more than 19 digits
+    if (decimals == 0 && random() % 2 == 0) digits += '.';              // 12.
     if (digits.starts_with("0.") && digits.size() > 2 && random() % 2 == 0) digits.erase(0, 1);  // .5
     number += digits;
     std::string field(random() % 4, ' ');
