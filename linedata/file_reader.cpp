@@ -54,8 +54,8 @@ void refuseCase(rio::Io& io, LineData& line, const char* message) {
 }
 
 void skipRecord(rio::Io& io) {
-  rio::FixedText<80> heading;
-  io.read(LineDataUnit, "(A80)", heading);
+  // A heading of the file: the record is read, its text is not needed.
+  io.read(LineDataUnit, "(A80)");
 }
 
 // Each text goes to the report as soon as it has been read, so that a file

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "recordio/byte_scan.h"
+
 namespace rio {
 namespace {
 
@@ -86,7 +88,7 @@ struct DecimalValue {
 // multiplication or division of them is the decimal value correctly rounded
 // (IEEE arithmetic rounds its exact result), as strtof rounds it. Only where
 // the compiler evaluates float expressions in float itself.
-bool exactFloatOf(const DecimalValue& decimal, bool negative, float& value) {
+inline bool exactFloatOf(const DecimalValue& decimal, bool negative, float& value) {
   constexpr std::array<float, 11> ExactPowersOfTen = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   constexpr uint64_t LargestExactInteger = uint64_t{1} << 24;
@@ -159,6 +161,43 @@ bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, f
   return true;
 }
 
+// The usual field: blanks, an optional sign, at most 19 digits (their
+// integer fits in 64 bits) with at most one point, and blanks; a field of
+// blanks only is 0. It is read in one pass when one float operation gives
+// its value exactly. The digits and the power of ten are those the general
+// reading finds (leading zeros add nothing to the digits, and at most 19
+// digits leave at most 19 significant ones), so the value is the same;
+// false leaves the field to the general reading.
+inline bool readPlainField(std::string_view field, int decimals, float& value) {
+  const char* const end = field.data() + field.size();
+  const char* at = firstOtherThan(field.data(), end, ' ');
+  if (at == end) {
+    value = 0.0f;
+    return true;
+  }
+  const bool negative = *at == '-';
+  if (negative || *at == '+') ++at;
+  const char* const mantissa = at;
+  const char* point = nullptr;
+  DecimalValue decimal;
+  for (; at != end; ++at) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
+    if (digit < 10) {
+      decimal.digits = decimal.digits * 10 + digit;
+    } else if (*at == '.' && point == nullptr) {
+      point = at;
+    } else {
+      break;
+    }
+  }
+  const char* const mantissaEnd = at;
+  decimal.digitCount = static_cast<int>(mantissaEnd - mantissa) - (point != nullptr ? 1 : 0);
+  if (decimal.digitCount == 0 || decimal.digitCount > 19) return false;
+  if (firstOtherThan(at, end, ' ') != end) return false;
+  decimal.exponent = point != nullptr ? -(mantissaEnd - point - 1) : -decimals;
+  return exactFloatOf(decimal, negative, value);
+}
+
 // A field without its blanks; only blanks are ignored in a numeric field.
 // Leading and trailing blanks are cut off in place; only a field with a blank
 // inside its text is copied.
@@ -173,9 +212,9 @@ std::string_view withoutBlanks(std::string_view field, ScratchText& compact) {
   return compact.view();
 }
 
-}  // namespace
-
-bool readRealField(std::string_view field, int decimals, float& value) {
+// Any field: blanks inside, an exponent, INF or NAN, a value strtof rounds.
+// Kept out of line, so that the usual field costs no more than its own steps.
+[[gnu::noinline]] bool readGeneralField(std::string_view field, int decimals, float& value) {
   ScratchText compact(field.size());
   std::string_view text = withoutBlanks(field, compact);
   if (text.empty()) {
@@ -193,6 +232,12 @@ bool readRealField(std::string_view field, int decimals, float& value) {
   }
   if (readSpecial(text, negative, value)) return true;
   return readUnsignedReal(text, negative, {decimals, false, true}, value);
+}
+
+}  // namespace
+
+bool readRealField(std::string_view field, int decimals, float& value) {
+  return readPlainField(field, decimals, value) || readGeneralField(field, decimals, value);
 }
 
 bool readIntegerField(std::string_view field, int32_t& value) {

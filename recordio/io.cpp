@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "recordio/byte_scan.h"
 #include "recordio/edit_input.h"
 #include "recordio/edit_output.h"
 #include "recordio/format.h"
@@ -250,9 +251,11 @@ std::string_view takeField(Connection& connection, int width, bool numeric) {
   if (position >= record.size()) return {};
   std::string_view field = record.substr(position, static_cast<std::size_t>(width));
   if (numeric) {
-    if (const std::size_t comma = field.find(','); comma != std::string_view::npos) {
-      position += comma + 1;
-      return field.substr(0, comma);
+    const char* const end = field.data() + field.size();
+    if (const char* comma = firstOf(field.data(), end, ','); comma != end) {
+      const auto length = static_cast<std::size_t>(comma - field.data());
+      position += length + 1;
+      return field.substr(0, length);
     }
   }
   position += field.size();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "recordio/fixed_text.h"
 #include "recordio/unit_numbers.h"
@@ -53,7 +54,7 @@ void OutputBytes::dropFront(std::size_t count) {
   size_ -= count;
 }
 
-Connection::Connection() { inRecord_.reserve(256); }
+Connection::Connection() = default;
 
 Connection::~Connection() {
   if (connected() && ownsFd_) platform::closeFile(fd_);
@@ -83,7 +84,7 @@ void Connection::clearRecords() {
   inStart_ = inEnd_ = 0;
   bytesRead_ = 0;
   inputEnded_ = false;
-  inRecord_.clear();
+  inRecord_ = {};
   inPosition_ = 0;
   recordNumber_ = 0;
 }
@@ -243,6 +244,33 @@ bool Connection::fillInput() {
   }
 }
 
+// Where the record that starts at `from` ends: its first LF or CR, or the
+// end of what the buffer holds.
+std::size_t Connection::terminatorFrom(std::size_t from) const {
+  const char* begin = inBuffer_.get() + from;
+  std::size_t length = inEnd_ - from;
+  if (length == 0) return from;  // the buffer may not exist yet
+  if (const void* lf = std::memchr(begin, '\n', length))
+    length = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+  if (const void* cr = std::memchr(begin, '\r', length))
+    length = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+  return from + length;
+}
+
+// The record is the unread bytes up to `end`; the next one starts after
+// its terminator. The buffer changes only when the next record is read, so
+// the record is a view of it until then.
+void Connection::takeRecord(std::size_t end) {
+  inRecord_ = std::string_view(inBuffer_.get() + inStart_, end - inStart_);
+  std::size_t next = end;
+  if (end < inEnd_) {
+    ++next;
+    if (inBuffer_[end] == '\r' && next < inEnd_ && inBuffer_[next] == '\n') ++next;
+  }
+  inStart_ = next;
+  inPosition_ = 0;
+}
+
 // A record ends at LF, at CR LF, or at a CR not followed by LF (also the
 // very last byte of the input); the last record may lack a terminator.
 bool Connection::nextRecord() {
@@ -253,28 +281,22 @@ bool Connection::nextRecord() {
     outputDone_ = false;
   }
   ++recordNumber_;
-  std::size_t scan = inStart_;
+  inRecord_ = {};           // a refill may move the bytes it shows
+  std::size_t scanned = 0;  // unread bytes known to hold no terminator
   for (;;) {
-    for (; scan < inEnd_; ++scan) {
-      const char c = inBuffer_[scan];
-      if (c != '\n' && c != '\r') continue;
-      if (c == '\r' && scan + 1 == inEnd_ && !inputEnded_) break;  // a LF may follow
-      inRecord_.assign(inBuffer_.get() + inStart_, scan - inStart_);
-      std::size_t next = scan + 1;
-      if (c == '\r' && next < inEnd_ && inBuffer_[next] == '\n') ++next;
-      inStart_ = next;
-      inPosition_ = 0;
+    const std::size_t end = terminatorFrom(inStart_ + scanned);
+    const bool lfMayFollow = end + 1 == inEnd_ && inBuffer_[end] == '\r' && !inputEnded_;
+    if (end < inEnd_ && !lfMayFollow) {
+      takeRecord(end);
       return true;
     }
-    const std::size_t scanned = scan - inStart_;
-    const bool filled = fillInput();  // may move the unread bytes to the front
-    scan = inStart_ + scanned;
-    if (filled || scan < inEnd_) continue;  // a CR at the very end is a terminator
-    if (inEnd_ == inStart_) return false;
-    inRecord_.assign(inBuffer_.get() + inStart_, inEnd_ - inStart_);
-    inStart_ = inEnd_;
-    inPosition_ = 0;
-    return true;
+    if (inputEnded_) {
+      if (inStart_ == inEnd_) return false;
+      takeRecord(inEnd_);
+      return true;
+    }
+    scanned = end - inStart_;
+    fillInput();  // may move the unread bytes to the front; sets inputEnded_ at the end
   }
 }
 

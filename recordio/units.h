@@ -178,6 +178,8 @@ class Connection {
   void cutOldRest();
   void startWritingAfterInput();
   bool fillInput();
+  std::size_t terminatorFrom(std::size_t from) const;
+  void takeRecord(std::size_t end);
   void growInput(std::size_t capacity);
   void clearRecords();
   // Where the current column falls in the buffer: the record not yet handed
@@ -214,7 +216,7 @@ class Connection {
   std::size_t inEnd_ = 0;
   int64_t bytesRead_ = 0;
   bool inputEnded_ = false;
-  std::string inRecord_;
+  std::string_view inRecord_;  // in inBuffer_
   std::size_t inPosition_ = 0;
   std::size_t recordNumber_ = 0;
 };

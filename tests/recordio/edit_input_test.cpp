@@ -54,6 +54,40 @@ TEST(RealInput, ReadsTheBitsStrtofReads) {
   }
 }
 
+// A field as a line data file holds it: blanks around (and now and then
+// inside) a sign, digits and a point, read with implied decimals. Its value
+// is what strtof reads of the same number without its blanks.
+TEST(RealInput, FieldsReadTheBitsStrtofReads) {
+  std::mt19937_64 random(20261231);
+  for (int i = 0; i < 300000; ++i) {
+    std::string number = random() % 3 == 0 ? (random() % 2 == 0 ? "-" : "+") : "";
+    const int decimals = static_cast<int>(random() % 9);
+    std::string digits =
+        withPoint(random() % (uint64_t{1} << (1 + random() % 34)), decimals, static_cast<int>(random() % 3));
+    if (random() % 16 == 0) digits.insert(0, 12 + random() % 12, '0');  // often more than 19 digits
+    if (decimals == 0 && random() % 2 == 0) digits += '.';              // 12.
+    if (digits.starts_with("0.") && digits.size() > 2 && random() % 2 == 0) digits.erase(0, 1);  // .5
+    number += digits;
+    std::string field(random() % 4, ' ');
+    field += number;
+    if (random() % 8 == 0) field.insert(field.size() - 1 - random() % number.size(), 1, ' ');
+    field.append(random() % 4, ' ');
+    const int implied = static_cast<int>(random() % 12);
+
+    std::string reference;
+    for (const char c : field) {
+      if (c != ' ') reference += c;
+    }
+    if (reference.find('.') == std::string::npos) {
+      reference += "e-";
+      reference += std::to_string(implied);
+    }
+    float value = 0;
+    ASSERT_TRUE(rio::readRealField(field, implied, value)) << '"' << field << '"';
+    ASSERT_EQ(bitsOf(value), bitsOf(std::strtof(reference.c_str(), nullptr))) << '"' << field << "\" with " << implied;
+  }
+}
+
 TEST(RealInput, ZerosKeepTheirSign) {
   float value = 1;
   ASSERT_TRUE(rio::readListReal("-0.000", value));

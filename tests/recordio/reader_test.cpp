@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -80,6 +81,30 @@ TEST(FormattedInput, RecordEndsAtLfCrLfOrCr) {
     seen += t.view();
   }
   EXPECT_EQ(seen, "ABCD");
+}
+
+// Records of every length around the size of one read, ended by LF, CR LF
+// or CR wherever a read stops: a CR LF split between two reads, a record
+// longer than two reads, a CR as the very last byte.
+TEST(FormattedInput, RecordsAcrossReadsOfTheInput) {
+  const std::vector<std::string> terminators = {"\r\n", "\n", "\r"};
+  std::vector<std::string> records = {std::string(8191, 'a'), "", std::string(20000, 'b')};
+  for (std::size_t length = 8150; records.size() < 120; length = (length * 7 + 13) % 300) {
+    records.push_back(std::string(length, static_cast<char>('c' + records.size() % 20)));
+  }
+  std::string typed;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    typed += records[i];
+    typed += i + 1 == records.size() ? "\r" : terminators[i % terminators.size()];
+  }
+
+  ConsoleCapture console(typed);
+  auto text = std::make_unique<rio::FixedText<20000>>();
+  for (const std::string& record : records) {
+    console.io().read(5, "(A20000)", *text);
+    ASSERT_EQ(text->view(), record + std::string(20000 - record.size(), ' '));
+  }
+  EXPECT_THROW(console.io().read(5, "(A1)", *text), rio::RuntimeError);
 }
 
 struct ListCase {

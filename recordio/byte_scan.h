@@ -1,0 +1,59 @@
+#pragma once
+
+// Searches of a short text for one byte value, eight bytes at a time where
+// the machine is little-endian (the first byte of a word is its lowest).
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace rio {
+
+namespace byte_scan {
+
+inline constexpr uint64_t EachByte = 0x0101010101010101;
+inline constexpr bool ByWords = std::endian::native == std::endian::little;
+
+inline uint64_t wordAt(const char* at) {
+  uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The word with every byte equal to `c` made 0.
+inline uint64_t zeroWhereEqual(const char* at, char c) {
+  return wordAt(at) ^ (EachByte * static_cast<unsigned char>(c));
+}
+
+}  // namespace byte_scan
+
+// The first byte of [at, end) that is not `c`; `end` when there is none.
+inline const char* firstOtherThan(const char* at, const char* end, char c) {
+  using namespace byte_scan;
+  if constexpr (ByWords) {
+    for (; end - at >= 8; at += 8) {
+      const uint64_t differing = zeroWhereEqual(at, c);
+      if (differing != 0) return at + std::countr_zero(differing) / 8;
+    }
+  }
+  while (at != end && *at == c) ++at;
+  return at;
+}
+
+// The first byte of [at, end) that is `c`; `end` when there is none. The
+// lowest byte that the test marks is always a zero byte: a false mark only
+// arises from a borrow out of a zero byte below it.
+inline const char* firstOf(const char* at, const char* end, char c) {
+  using namespace byte_scan;
+  if constexpr (ByWords) {
+    for (; end - at >= 8; at += 8) {
+      const uint64_t word = zeroWhereEqual(at, c);
+      const uint64_t zeroBytes = (word - EachByte) & ~word & (EachByte << 7);
+      if (zeroBytes != 0) return at + std::countr_zero(zeroBytes) / 8;
+    }
+  }
+  while (at != end && *at != c) ++at;
+  return at;
+}
+
+}  // namespace rio

@@ -1,0 +1,34 @@
+#include "recordio/byte_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Every length up to three words, the byte looked for (or the first other
+// byte) at every place or nowhere, among bytes that differ from it in the
+// lowest bit, the highest bit or the two highest: those a faulty word test
+// (a borrow between bytes, a high bit taken for a match) confuses with it.
+TEST(ByteScan, FindsTheFirstMatchAtEveryPlace) {
+  for (const char c : {',', ' ', '\0', '\x80', '\xff'}) {
+    for (std::size_t length = 0; length <= 24; ++length) {
+      for (std::size_t place = 0; place <= length; ++place) {
+        std::string text(length, ' ');
+        for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(c ^ "\x01\x80\xc0"[i % 3]);
+        if (place < length) text[place] = c;
+        if (place + 2 < length) text[place + 2] = c;  // only the first one counts
+        const char* begin = text.data();
+        EXPECT_EQ(rio::firstOf(begin, begin + length, c) - begin, static_cast<long>(place))
+            << int(c) << " length " << length;
+
+        std::string same(length, c);
+        if (place < length) same[place] = static_cast<char>(c ^ "\x01\x80\xc0"[place % 3]);
+        EXPECT_EQ(rio::firstOtherThan(same.data(), same.data() + length, c) - same.data(), static_cast<long>(place))
+            << int(c) << " length " << length;
+      }
+    }
+  }
+}
+
+}  // namespace
