@@ -390,7 +390,8 @@ UnitTable::UnitTable(ConsoleStreams console) {
 
 void UnitTable::attachConsole(int unit, int fd, std::string_view name, platform::Access access) {
   platform::FileFacts facts;
-  facts.terminal = platform::isTerminal(fd);
+  // Only output to a terminal is treated otherwise: it is shown at once.
+  facts.terminal = access != platform::Access::ReadOnly && platform::isTerminal(fd);
   freeSlot().attach(unit, fd, name, access, facts, false);
 }
 
