@@ -12,6 +12,7 @@
 
 #include "recordio/cp437.h"
 #else
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -185,11 +186,17 @@ int placeholderFor(int fd) {
   return opened >= 0 ? opened : ::open("/", O_RDONLY);
 }
 
+// One question for all three: a descriptor that is not open answers POLLNVAL.
+bool isClosed(const pollfd& polled) { return (polled.revents & POLLNVAL) != 0; }
+
 }  // namespace
 
 void prepareStandardStreams() {
+  pollfd standard[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  const bool polled = ::poll(standard, 3, 0) >= 0;
   for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const bool closed = polled ? isClosed(standard[fd]) : ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+    if (!closed) continue;
     const int opened = placeholderFor(fd);
     if (opened >= 0 && opened != fd) {
       ::dup2(opened, fd);
