@@ -23,43 +23,58 @@ void resolve(void* library, const char* name, Function& function) {
   function = reinterpret_cast<Function>(address);
 }
 
-SystemMath load() {
+// The library stays loaded until the process ends.
+void load() {
   void* library = ::dlopen(LIBM_SO, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) throw std::runtime_error(::dlerror());
-  SystemMath math{};
-  resolve(library, "log", math.log);
-  resolve(library, "sin", math.sin);
-  resolve(library, "cos", math.cos);
-  resolve(library, "sinh", math.sinh);
-  resolve(library, "cosh", math.cosh);
-  resolve(library, "pow", math.pow);
-  resolve(library, "hypot", math.hypot);
-  resolve(library, "atan2", math.atan2);
-  resolve(library, "csqrt", math.csqrt);
-  return math;  // the library stays loaded until the process ends
-}
-
-#else
-
-SystemMath load() {
-  return {[](double x) { return std::log(x); },
-          [](double x) { return std::sin(x); },
-          [](double x) { return std::cos(x); },
-          [](double x) { return std::sinh(x); },
-          [](double x) { return std::cosh(x); },
-          [](double x, double y) { return std::pow(x, y); },
-          [](double x, double y) { return std::hypot(x, y); },
-          [](double y, double x) { return std::atan2(y, x); },
-          [](CComplex z) { return __builtin_csqrt(z); }};
+  SystemMath loaded{};
+  resolve(library, "log", loaded.log);
+  resolve(library, "sin", loaded.sin);
+  resolve(library, "cos", loaded.cos);
+  resolve(library, "sinh", loaded.sinh);
+  resolve(library, "cosh", loaded.cosh);
+  resolve(library, "pow", loaded.pow);
+  resolve(library, "hypot", loaded.hypot);
+  resolve(library, "atan2", loaded.atan2);
+  resolve(library, "csqrt", loaded.csqrt);
+  systemMath = loaded;
 }
 
 #endif
 
 }  // namespace
 
-const SystemMath& systemMath() {
-  static const SystemMath math = load();
-  return math;
+#ifdef TORVELA_MATH_LOADED_LATE
+
+// An entry of the table until the library is loaded.
+template <auto Entry, class... Arguments>
+auto loadThenCall(Arguments... arguments) {
+  load();
+  return (systemMath.*Entry)(arguments...);
 }
+
+constinit SystemMath systemMath{&loadThenCall<&SystemMath::log, double>,
+                                &loadThenCall<&SystemMath::sin, double>,
+                                &loadThenCall<&SystemMath::cos, double>,
+                                &loadThenCall<&SystemMath::sinh, double>,
+                                &loadThenCall<&SystemMath::cosh, double>,
+                                &loadThenCall<&SystemMath::pow, double, double>,
+                                &loadThenCall<&SystemMath::hypot, double, double>,
+                                &loadThenCall<&SystemMath::atan2, double, double>,
+                                &loadThenCall<&SystemMath::csqrt, CComplex>};
+
+#else
+
+constinit SystemMath systemMath{[](double x) { return std::log(x); },
+                      [](double x) { return std::sin(x); },
+                      [](double x) { return std::cos(x); },
+                      [](double x) { return std::sinh(x); },
+                      [](double x) { return std::cosh(x); },
+                      [](double x, double y) { return std::pow(x, y); },
+                      [](double x, double y) { return std::hypot(x, y); },
+                      [](double y, double x) { return std::atan2(y, x); },
+                      [](CComplex z) { return __builtin_csqrt(z); }};
+
+#endif
 
 }  // namespace torvela::fmath
