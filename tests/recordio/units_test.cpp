@@ -360,6 +360,17 @@ INSTANTIATE_TEST_SUITE_P(
                       OldContentCase{"DifferentThenARuntimeError", withByteChanged(Report, 100), false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(Units, OutputAfterInputEqualToTheOldContentStillEndsTheFile) {
+  writeFile(path("F.DAT"), "A\r\nB\r\nC\r\n");
+  ConsoleCapture console;
+  console.io().open(3, path("F.DAT"));
+  rio::FixedText<1> first;
+  console.io().read(3, "(A1)", first);
+  console.io().write(3, "('B')");
+  console.io().close(3);
+  EXPECT_EQ(fileContent(path("F.DAT")), "A\r\nB\r\n");
+}
+
 TEST_F(Units, InputAfterOutputEqualToTheOldContentStartsWhereTheOutputEnds) {
   writeFile(path("F.DAT"), "A\r\nB\r\nC\r\n");
   ConsoleCapture console;
