@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include "calc/calculation.h"
 #include "driver/driver.h"
 #include "linedata/input_paths.h"
 #include "recordio/fixed_text.h"
@@ -163,11 +162,7 @@ void wholeCalculation(benchmark::State& state) {
   run.io.close(2);
   for (auto _ : state) {
     run.io.open(2, "/dev/null");
-    torvela::CalculationContext context{run.io, run.line, run.driver.source, run.results, run.report};
-    torvela::computeSeriesImpedance(context);
-    torvela::computeSequenceImpedances(context);
-    torvela::computeCapacitances(context);
-    torvela::computeLineConstants(context);
+    torvela::calculate(run);
     run.io.close(2);
   }
 }

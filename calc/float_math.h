@@ -8,30 +8,35 @@
 // rounded to a float by the caller first.
 
 #include <cmath>
-#include <complex>
 
+#include "calc/system_math.h"
 #include "recordio/io.h"
 
 namespace torvela::fmath {
 
 inline float rounded(double value) { return static_cast<float>(value); }
 
-inline float log(float x) { return rounded(std::log(static_cast<double>(x))); }
+inline float log(float x) { return rounded(systemMath.log(static_cast<double>(x))); }
+// Correctly rounded by IEEE 754 itself: the processor's own instruction.
 inline float sqrt(float x) { return rounded(std::sqrt(static_cast<double>(x))); }
-inline float sin(float x) { return rounded(std::sin(static_cast<double>(x))); }
-inline float cos(float x) { return rounded(std::cos(static_cast<double>(x))); }
-inline float sinh(float x) { return rounded(std::sinh(static_cast<double>(x))); }
-inline float cosh(float x) { return rounded(std::cosh(static_cast<double>(x))); }
+inline float sin(float x) { return rounded(systemMath.sin(static_cast<double>(x))); }
+inline float cos(float x) { return rounded(systemMath.cos(static_cast<double>(x))); }
+inline float sinh(float x) { return rounded(systemMath.sinh(static_cast<double>(x))); }
+inline float cosh(float x) { return rounded(systemMath.cosh(static_cast<double>(x))); }
 inline float pow(float base, float exponent) {
-  return rounded(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
+  return rounded(systemMath.pow(static_cast<double>(base), static_cast<double>(exponent)));
 }
-inline float hypot(float x, float y) { return rounded(std::hypot(static_cast<double>(x), static_cast<double>(y))); }
-inline float atan2(float y, float x) { return rounded(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
+inline float hypot(float x, float y) {
+  return rounded(systemMath.hypot(static_cast<double>(x), static_cast<double>(y)));
+}
+inline float atan2(float y, float x) {
+  return rounded(systemMath.atan2(static_cast<double>(y), static_cast<double>(x)));
+}
 
 // The principal square root (real part >= 0), each part rounded once.
 inline rio::Complex sqrt(rio::Complex z) {
-  const std::complex<double> root = std::sqrt(std::complex<double>(z.re, z.im));
-  return {rounded(root.real()), rounded(root.imag())};
+  const CComplex root = systemMath.csqrt(cComplex(z.re, z.im));
+  return {rounded(realPart(root)), rounded(imagPart(root))};
 }
 
 }  // namespace torvela::fmath

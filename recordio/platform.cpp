@@ -12,6 +12,7 @@
 
 #include "recordio/cp437.h"
 #else
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -148,10 +149,26 @@ long readSome(int fd, char* buffer, std::size_t size) { return _read(fd, buffer,
 
 long writeSome(int fd, const char* bytes, std::size_t size) { return _write(fd, bytes, static_cast<unsigned>(size)); }
 
+long readAt(int fd, char* buffer, std::size_t size, int64_t offset) {
+  const int64_t here = _lseeki64(fd, 0, SEEK_CUR);
+  if (here < 0 || _lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+  const long got = readSome(fd, buffer, size);
+  const int error = errno;
+  if (_lseeki64(fd, here, SEEK_SET) < 0) return -1;
+  errno = error;
+  return got;
+}
+
 bool cutFile(int fd, int64_t length) {
   const errno_t result = _chsize_s(fd, length);
   if (result != 0) errno = result;
   return result == 0;
+}
+
+bool markModified(int fd) {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return SetFileTime(handleOf(fd), nullptr, nullptr, &now) != 0;
 }
 
 bool seekTo(int fd, int64_t offset) { return _lseeki64(fd, offset, SEEK_SET) >= 0; }
@@ -169,11 +186,17 @@ int placeholderFor(int fd) {
   return opened >= 0 ? opened : ::open("/", O_RDONLY);
 }
 
+// One question for all three: a descriptor that is not open answers POLLNVAL.
+bool isClosed(const pollfd& polled) { return (polled.revents & POLLNVAL) != 0; }
+
 }  // namespace
 
 void prepareStandardStreams() {
+  pollfd standard[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  const bool polled = ::poll(standard, 3, 0) >= 0;
   for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const bool closed = polled ? isClosed(standard[fd]) : ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+    if (!closed) continue;
     const int opened = placeholderFor(fd);
     if (opened >= 0 && opened != fd) {
       ::dup2(opened, fd);
@@ -208,7 +231,16 @@ long readSome(int fd, char* buffer, std::size_t size) { return ::read(fd, buffer
 
 long writeSome(int fd, const char* bytes, std::size_t size) { return ::write(fd, bytes, size); }
 
+long readAt(int fd, char* buffer, std::size_t size, int64_t offset) {
+  return ::pread(fd, buffer, size, static_cast<off_t>(offset));
+}
+
 bool cutFile(int fd, int64_t length) { return ::ftruncate(fd, static_cast<off_t>(length)) == 0; }
+
+bool markModified(int fd) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};  // access, modification
+  return ::futimens(fd, times) == 0;
+}
 
 bool seekTo(int fd, int64_t offset) { return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0; }
 

@@ -57,7 +57,11 @@ bool isTerminal(int fd);
 // Each returns a negative value (or false) and sets errno on failure.
 long readSome(int fd, char* buffer, std::size_t size);
 long writeSome(int fd, const char* bytes, std::size_t size);
+// Reads at an offset; where the descriptor stands stays unchanged.
+long readAt(int fd, char* buffer, std::size_t size, int64_t offset);
 bool cutFile(int fd, int64_t length);
+// Sets the file's modification time to now, as a write would.
+bool markModified(int fd);
 bool seekTo(int fd, int64_t offset);
 bool closeFile(int fd);
 // Writes all of `bytes` where a failure can no longer be told to anyone.

@@ -29,6 +29,9 @@ std::string openFailureCause(int error, const std::string& path) {
   }
 }
 
+// Old content read back at a time while a cut is pending.
+constexpr std::size_t OldContentWindow = 2 * StreamBufferSize;
+
 }  // namespace
 
 OutputBytes::OutputBytes(std::size_t capacity)
@@ -73,6 +76,10 @@ void Connection::attach(int unit, int fd, std::string_view name, platform::Acces
   fileLength_ = facts.length;
   outputDone_ = false;
   firstFlushPending_ = ownsFd && facts.regular;
+  if (firstFlushPending_ && oldCapacity_ == 0) reserveOldContent(OldContentWindow);
+  oldCount_ = 0;
+  offsetBehind_ = false;
+  timesDue_ = false;
   clearRecords();
 }
 
@@ -135,18 +142,61 @@ void Connection::startWritingAfterInput() {
 void Connection::cutTo(int64_t length) {
   if (!platform::cutFile(fd_, length)) throw IoFailure(systemCause(errno));
   fileLength_ = length;
+  timesDue_ = false;
 }
 
-// The first bytes that reach a file replace its old content: the file is cut
-// once, to the length it has after them, and only when it was longer. Until
-// then the old file stays whole; it is never cut to nothing ahead of writing.
+// Made with the first file of a slot, so that reopening allocates nothing.
+void Connection::reserveOldContent(std::size_t capacity) {
+  oldBytes_ = std::make_unique_for_overwrite<char[]>(capacity);
+  oldCapacity_ = capacity;
+}
+
+// Reads the old content from the write position on: at least `atLeast`
+// bytes, and as much more as the window holds, so that the flushes of a
+// usual report are compared after one read. False when the file holds fewer.
+bool Connection::loadOldContent(std::size_t atLeast) {
+  const std::size_t wanted =
+      static_cast<std::size_t>(std::min<int64_t>(fileLength_ - writePosition_, std::max(atLeast, OldContentWindow)));
+  if (oldCapacity_ < wanted) reserveOldContent(wanted);
+  oldFrom_ = writePosition_;
+  oldCount_ = 0;
+  while (oldCount_ < wanted) {
+    const long got = platform::readAt(fd_, oldBytes_.get() + oldCount_, wanted - oldCount_, oldFrom_ + oldCount_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    oldCount_ += static_cast<std::size_t>(got);
+  }
+  return oldCount_ >= atLeast;
+}
+
+// Whether the file already holds `bytes` at the write position. Only a file
+// this connection may read is looked at; a failed read counts as different.
+bool Connection::sameAsOldContent(std::string_view bytes) {
+  if (!readable_ || fileLength_ - writePosition_ < static_cast<int64_t>(bytes.size())) return false;
+  const bool held = writePosition_ >= oldFrom_ && writePosition_ + static_cast<int64_t>(bytes.size()) <=
+                                                      oldFrom_ + static_cast<int64_t>(oldCount_);
+  if (!held && !loadOldContent(bytes.size())) return false;
+  return std::memcmp(oldBytes_.get() + (writePosition_ - oldFrom_), bytes.data(), bytes.size()) == 0;
+}
+
+// The first new bytes that reach a file replace its old content: the file is
+// cut once, to the length it has after them, and only when it was longer.
+// Bytes equal to the old ones they fall on are not new: they are passed over
+// and the file is left as it is. Until then the old file stays whole; it is
+// never cut to nothing ahead of writing.
 void Connection::writeOut(std::string_view bytes) {
   if (bytes.empty()) return;
   if (firstFlushPending_) {
+    if (sameAsOldContent(bytes)) {
+      passOver(bytes.size());
+      return;
+    }
     firstFlushPending_ = false;
+    oldCount_ = 0;  // what is read back no longer stands for the file
     const int64_t end = writePosition_ + static_cast<int64_t>(bytes.size());
     if (fileLength_ > end) cutTo(end);
   }
+  catchUpOffset();
   while (!bytes.empty()) {
     const long written = platform::writeSome(fd_, bytes.data(), bytes.size());
     if (written < 0) {
@@ -155,8 +205,24 @@ void Connection::writeOut(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
     writePosition_ += written;
+    timesDue_ = false;
   }
   if (fileLength_ < writePosition_) fileLength_ = writePosition_;
+}
+
+// Bytes the file already holds count as written; the descriptor stays behind
+// until something else is written or read, and the file's modification time
+// is set at close unless a write or a cut sets it before.
+void Connection::passOver(std::size_t count) {
+  writePosition_ += static_cast<int64_t>(count);
+  offsetBehind_ = true;
+  timesDue_ = true;
+}
+
+void Connection::catchUpOffset() {
+  if (!offsetBehind_) return;
+  if (!platform::seekTo(fd_, writePosition_)) throw IoFailure(systemCause(errno));
+  offsetBehind_ = false;
 }
 
 // Writes out what was handed to the stream; an open record moves to the
@@ -179,8 +245,14 @@ void Connection::dropHanded(std::size_t count) {
 
 // After the output is written out (or failed to be), nothing of an older
 // content may stand behind it.
-void Connection::cutOldRest() {
+void Connection::cutBehindOutput() {
   if (outputDone_ && facts_.regular && ownsFd_ && fileLength_ > writePosition_) cutTo(writePosition_);
+}
+
+// Input that follows output on the same file starts where the output ends.
+void Connection::cutOldRest() {
+  cutBehindOutput();
+  catchUpOffset();
 }
 
 void Connection::flush() {
@@ -201,10 +273,12 @@ void Connection::close() {
     failure = error.cause();
   }
   try {
-    cutOldRest();
+    cutBehindOutput();
   } catch (const IoFailure& error) {
     if (failure.empty()) failure = error.cause();
   }
+  // The content is whole either way; a time left unset is no failure of it.
+  if (timesDue_) platform::markModified(fd_);
   if (ownsFd_ && !platform::closeFile(fd_) && failure.empty()) failure = systemCause(errno);
   const int unit = unit_;
   unit_ = NoUnit;
@@ -307,7 +381,8 @@ UnitTable::UnitTable(ConsoleStreams console) {
 
 void UnitTable::attachConsole(int unit, int fd, std::string_view name, platform::Access access) {
   platform::FileFacts facts;
-  facts.terminal = platform::isTerminal(fd);
+  // Only output to a terminal is treated otherwise: it is shown at once.
+  facts.terminal = access != platform::Access::ReadOnly && platform::isTerminal(fd);
   freeSlot().attach(unit, fd, name, access, facts, false);
 }
 

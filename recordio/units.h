@@ -175,6 +175,12 @@ class Connection {
   void writeOut(std::string_view bytes);
   void writeBuffer();
   void cutTo(int64_t length);
+  bool sameAsOldContent(std::string_view bytes);
+  bool loadOldContent(std::size_t atLeast);
+  void reserveOldContent(std::size_t capacity);
+  void passOver(std::size_t count);
+  void catchUpOffset();
+  void cutBehindOutput();
   void cutOldRest();
   void startWritingAfterInput();
   bool fillInput();
@@ -203,6 +209,15 @@ class Connection {
   int64_t fileLength_ = 0;
   bool outputDone_ = false;
   bool firstFlushPending_ = false;
+
+  // Old content read back while the cut is pending, from oldFrom_ on: bytes
+  // written over it unchanged change nothing, so they need no cut yet.
+  std::unique_ptr<char[]> oldBytes_;
+  std::size_t oldCapacity_ = 0;
+  int64_t oldFrom_ = 0;
+  std::size_t oldCount_ = 0;
+  bool offsetBehind_ = false;  // the descriptor stands before writePosition_
+  bool timesDue_ = false;      // bytes were passed over and nothing set the times since
 
   // The bytes handed to the stream, then the record under construction.
   OutputBytes outBuffer_{StreamBufferSize + 256};

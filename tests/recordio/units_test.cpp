@@ -283,6 +283,105 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"RecordLeftOpenIsWrittenAtClose", "old content\r\n", {"(' PROMPT: '$)"}, " PROMPT: "}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// --- Rewriting a file whose old content is partly or wholly the same ---
+
+// 1500 records of 12 bytes: more than two buffers, so the file sees flushes
+// before the close.
+std::string numberedReport(std::size_t records) {
+  std::string text;
+  for (std::size_t i = 0; i < records; ++i) {
+    const std::string number = std::to_string(i);
+    text += std::string(10 - number.size(), ' ') + number + "\r\n";
+  }
+  return text;
+}
+constexpr std::size_t ReportRecords = 1500;
+constexpr std::size_t CheckedRecords = 1000;  // written when the file is looked at
+
+std::string withByteChanged(std::string text, std::size_t at) {
+  text[at] = '#';
+  return text;
+}
+
+struct OldContentCase {
+  const char* label;
+  std::string oldContent;
+  bool oldStandsAtCheck;  // nothing new has reached the file by then
+  bool runtimeError;      // the run fails after the check instead of writing on
+};
+
+class OldContent : public Units, public ::testing::WithParamInterface<OldContentCase> {};
+
+// On disk there is either the old file, whole, or new bytes with nothing old
+// behind them; afterwards the file is newer than the old one was.
+TEST_P(OldContent, NeverStandsBehindNewBytes) {
+  const OldContentCase& c = GetParam();
+  const std::string report = numberedReport(ReportRecords);
+  writeFile(path("R.SAL"), c.oldContent);
+  const timespec longAgo[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path("R.SAL").c_str(), longAgo, 0), 0);
+
+  ConsoleCapture console;  // an empty console: reading it fails
+  console.io().open(2, path("R.SAL"));
+  std::size_t record = 0;
+  for (; record < CheckedRecords; ++record) console.io().write(2, "(I10)", static_cast<int32_t>(record));
+  const std::string atCheck = fileContent(path("R.SAL"));
+  if (c.oldStandsAtCheck) {
+    EXPECT_EQ(atCheck, c.oldContent);
+  } else {
+    EXPECT_GT(atCheck.size(), 0u);
+    EXPECT_EQ(atCheck, report.substr(0, atCheck.size())) << "old content behind the new bytes";
+  }
+  std::size_t expectedLength = report.size();
+  if (c.runtimeError) {
+    rio::FixedText<1> answer;
+    failureOf([&] { console.io().read(5, "(A1)", answer); });
+    expectedLength = CheckedRecords * 12;
+  } else {
+    for (; record < ReportRecords; ++record) console.io().write(2, "(I10)", static_cast<int32_t>(record));
+  }
+  console.io().closeAll();
+  EXPECT_EQ(fileContent(path("R.SAL")), report.substr(0, expectedLength));
+  struct stat info {};
+  ASSERT_EQ(::stat(path("R.SAL").c_str(), &info), 0);
+  EXPECT_GT(info.st_mtim.tv_sec, longAgo[1].tv_sec) << "a report must be newer than what it was made from";
+}
+
+const std::string Report = numberedReport(ReportRecords);
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, OldContent,
+    ::testing::Values(OldContentCase{"Identical", Report, true, false},
+                      OldContentCase{"IdenticalWithATail", Report + "old tail\r\n", true, false},
+                      OldContentCase{"IdenticalThenDifferent", withByteChanged(Report + "tail", 10000), true, false},
+                      OldContentCase{"DifferentAtTheStart", withByteChanged(Report + "tail", 0), false, false},
+                      OldContentCase{"ShorterIdenticalStart", Report.substr(0, 5000), false, false},
+                      OldContentCase{"IdenticalThenARuntimeError", Report + "tail", true, true},
+                      OldContentCase{"DifferentThenARuntimeError", withByteChanged(Report, 100), false, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Units, OutputAfterInputEqualToTheOldContentStillEndsTheFile) {
+  writeFile(path("F.DAT"), "A\r\nB\r\nC\r\n");
+  ConsoleCapture console;
+  console.io().open(3, path("F.DAT"));
+  rio::FixedText<1> first;
+  console.io().read(3, "(A1)", first);
+  console.io().write(3, "('B')");
+  console.io().close(3);
+  EXPECT_EQ(fileContent(path("F.DAT")), "A\r\nB\r\n");
+}
+
+TEST_F(Units, InputAfterOutputEqualToTheOldContentStartsWhereTheOutputEnds) {
+  writeFile(path("F.DAT"), "A\r\nB\r\nC\r\n");
+  ConsoleCapture console;
+  console.io().open(3, path("F.DAT"));
+  console.io().write(3, "('A')");
+  rio::FixedText<1> next;
+  EXPECT_EQ(failureOf([&] { console.io().read(3, "(A1)", next); }).cause(), "End of file");
+  console.io().closeAll();
+  EXPECT_EQ(fileContent(path("F.DAT")), "A\r\n");
+}
+
 // --- Failures at closing: the unit, its file and the system's own cause ---
 
 struct CloseCase {
