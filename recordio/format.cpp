@@ -1,5 +1,6 @@
 #include "recordio/format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -238,15 +239,207 @@ class Parser {
   FormatProgram program_;
 };
 
+// Whether no statement under the program can reach the control-step limit,
+// nor the record-length limit at a literal. Folding such a program cannot
+// change where or whether a limit is reached, which it would otherwise do:
+// a folded program takes fewer steps, and a folded literal is written (or
+// refused) as a whole where its parts would fill the record up to the limit.
+// One pass through the program is walked as a statement performs it: a
+// statement performs at most one pass to the end and one from the
+// reversion point between two data edits, and a record after reversion
+// reaches no further column than the same items did in the first pass.
+bool staysWithinLimits(const FormatProgram& program) {
+  constexpr int64_t Unbounded = int64_t{1} << 40;
+  struct Frame {
+    std::size_t begin;
+    int32_t remaining;
+  };
+  std::array<Frame, MaxGroupDepth + 1> stack{};
+  std::size_t depth = 0;
+  int32_t steps = 0;
+  int64_t column = 0;  // at most: an A edit writes as much as its item holds
+  for (std::size_t pc = 0; pc < program.items.size(); ++pc) {
+    const FormatItem& item = program.items[pc];
+    if (!item.isData() && ++steps > MaxControlSteps / 2) return false;
+    switch (item.op) {
+      case Op::Literal:
+        column += item.length;
+        if (column > MaxRecordLength) return false;
+        break;
+      case Op::Skip:
+        column = std::min(column + item.columns, Unbounded);
+        break;
+      case Op::Tab:
+        column = item.columns - 1;
+        break;
+      case Op::Slash:
+        column = 0;
+        break;
+      case Op::Integer:
+      case Op::Real:
+        column = std::min(column + item.width, Unbounded);
+        break;
+      case Op::Text:
+        column = item.width > 0 ? std::min(column + item.width, Unbounded) : Unbounded;
+        break;
+      case Op::GroupBegin:
+        if (item.repeat == 0) {
+          pc = static_cast<std::size_t>(item.partner);
+        } else {
+          stack[depth++] = {pc, item.repeat};
+        }
+        break;
+      case Op::GroupEnd:
+        if (--stack[depth - 1].remaining > 0) {
+          pc = stack[depth - 1].begin;
+        } else {
+          --depth;
+        }
+        break;
+      case Op::Dollar:
+      case Op::End:
+        break;
+    }
+  }
+  return true;
+}
+
+// The longest literal that a group of literals is expanded into.
+constexpr std::size_t MaxExpandedGroup = 1024;
+
+// Rewrites a parsed program so that it performs the same in fewer control
+// items: adjacent literals become one literal, a group that holds only
+// literals becomes the literal it writes, and (in a program without Tn,
+// where every move is over columns never written) an nX directly followed
+// by a literal becomes blanks at the start of that literal. A group
+// repeated zero times or holding nothing is dropped. The reversion point
+// stays at the start of an item of its own.
+class Folder {
+ public:
+  explicit Folder(const FormatProgram& program)
+      : in_(program), foldSkips_(std::none_of(program.items.begin(), program.items.end(),
+                                              [](const FormatItem& item) { return item.op == Op::Tab; })) {}
+
+  FormatProgram run() {
+    FormatProgram folded;
+    folded.reversionReachesData = in_.reversionReachesData;
+    Run tail;
+    // Control resumes at the reversion point only when a data edit follows it.
+    int32_t* reversion = in_.reversionReachesData ? &folded.reversionIndex : nullptr;
+    folded.items = foldRange(0, in_.items.size(), tail, reversion);
+    flush(tail, folded.items);
+    folded.literals = std::move(literals_);
+    return folded;
+  }
+
+ private:
+  // The literal, and the move after it, not yet emitted as items.
+  struct Run {
+    bool hasLiteral = false;
+    std::string text;
+    bool hasSkip = false;
+    int32_t skip = 0;
+  };
+
+  // Folds items [from, to), a group body or the whole program, leaving its
+  // last run in `tail`; `reversion`, when given, receives the new index of
+  // the reversion point.
+  std::vector<FormatItem> foldRange(std::size_t from, std::size_t to, Run& tail, int32_t* reversion) {
+    std::vector<FormatItem> out;
+    for (std::size_t i = from; i < to; ++i) {
+      if (reversion != nullptr && i == static_cast<std::size_t>(in_.reversionIndex)) {
+        flush(tail, out);
+        *reversion = static_cast<int32_t>(out.size());
+      }
+      const FormatItem& item = in_.items[i];
+      if (item.op == Op::Literal) {
+        addLiteral(tail, in_.literal(item));
+      } else if (item.op == Op::Skip && foldSkips_) {
+        tail.skip = tail.hasSkip ? tail.skip + item.columns : item.columns;
+        tail.hasSkip = true;
+      } else if (item.op == Op::GroupBegin) {
+        foldGroup(i, tail, out);
+        i = static_cast<std::size_t>(item.partner);
+      } else {
+        flush(tail, out);
+        out.push_back(item);
+      }
+    }
+    return out;
+  }
+
+  void foldGroup(std::size_t at, Run& run, std::vector<FormatItem>& out) {
+    const FormatItem& begin = in_.items[at];
+    if (begin.repeat == 0) return;
+    Run bodyTail;
+    std::vector<FormatItem> body = foldRange(at + 1, static_cast<std::size_t>(begin.partner), bodyTail, nullptr);
+    if (body.empty() && !bodyTail.hasSkip) {
+      if (!bodyTail.hasLiteral) return;  // an empty group only performs control steps
+      const std::size_t length = bodyTail.text.size();
+      if (static_cast<int64_t>(begin.repeat) * static_cast<int64_t>(length) <= static_cast<int64_t>(MaxExpandedGroup)) {
+        std::string expanded;
+        expanded.reserve(length * static_cast<std::size_t>(begin.repeat));
+        for (int32_t k = 0; k < begin.repeat; ++k) expanded += bodyTail.text;
+        addLiteral(run, expanded);
+        return;
+      }
+    }
+    flush(bodyTail, body);
+    flush(run, out);
+    const auto first = static_cast<int32_t>(out.size());
+    FormatItem groupBegin = begin;
+    groupBegin.partner = first + static_cast<int32_t>(body.size()) + 1;
+    out.push_back(groupBegin);
+    for (FormatItem item : body) {
+      if (item.op == Op::GroupBegin || item.op == Op::GroupEnd) item.partner += first + 1;
+      out.push_back(item);
+    }
+    FormatItem groupEnd{Op::GroupEnd};
+    groupEnd.partner = first;
+    out.push_back(groupEnd);
+  }
+
+  // A move pending before the literal is written as blanks, as the record
+  // would fill the columns it moved over.
+  static void addLiteral(Run& run, std::string_view text) {
+    if (run.hasSkip) run.text.append(static_cast<std::size_t>(run.skip), ' ');
+    run.hasSkip = false;
+    run.text.append(text);
+    run.hasLiteral = true;
+  }
+
+  void flush(Run& run, std::vector<FormatItem>& out) {
+    if (run.hasLiteral) {
+      FormatItem item{Op::Literal};
+      item.offset = static_cast<int32_t>(literals_.size());
+      item.length = static_cast<int32_t>(run.text.size());
+      literals_.append(run.text);
+      out.push_back(item);
+    }
+    if (run.hasSkip) {
+      FormatItem item{Op::Skip};
+      item.columns = run.skip;
+      out.push_back(item);
+    }
+    run = Run{};
+  }
+
+  const FormatProgram& in_;
+  const bool foldSkips_;
+  std::string literals_;
+};
+
 [[noreturn]] void failTooManyControlSteps() {
   throw FormatError("Format control performs too many items without a data edit");
 }
 
 }  // namespace
 
-FormatProgram parseFormat(std::string_view text) {
+FormatProgram parseFormat(std::string_view text, Folding folding) {
   const std::string converted = toCp437(text);
-  return Parser(converted).run();
+  FormatProgram program = Parser(converted).run();
+  if (folding == Folding::Off || !staysWithinLimits(program)) return program;
+  return Folder(program).run();
 }
 
 const FormatProgram& FormatCache::get(std::string_view text) {

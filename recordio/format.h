@@ -75,9 +75,16 @@ class FormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Whether the parsed program is folded into fewer control items: runs of
+// literals, groups of literals and blanks before a literal become one
+// literal each. A folded program writes the same records and fails in the
+// same way; formats that can reach the control-step or the record-length
+// limit are left item by item.
+enum class Folding : bool { Off, On };
+
 // Parses a format text (UTF-8 literals become code page 437). Anything after
 // the parenthesis that closes the format is ignored.
-FormatProgram parseFormat(std::string_view text);
+FormatProgram parseFormat(std::string_view text, Folding folding = Folding::On);
 
 // Parsed formats, kept for the whole run. A format is found by the address
 // of its text, confirmed by its content; a new address or changed content
