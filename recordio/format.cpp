@@ -318,7 +318,9 @@ class Folder {
  public:
   explicit Folder(const FormatProgram& program)
       : in_(program), foldSkips_(std::none_of(program.items.begin(), program.items.end(),
-                                              [](const FormatItem& item) { return item.op == Op::Tab; })) {}
+                                              [](const FormatItem& item) { return item.op == Op::Tab; })) {
+    literals_.reserve(program.literals.size());
+  }
 
   FormatProgram run() {
     FormatProgram folded;
@@ -346,6 +348,7 @@ class Folder {
   // the reversion point.
   std::vector<FormatItem> foldRange(std::size_t from, std::size_t to, Run& tail, int32_t* reversion) {
     std::vector<FormatItem> out;
+    out.reserve(to - from);
     for (std::size_t i = from; i < to; ++i) {
       if (reversion != nullptr && i == static_cast<std::size_t>(in_.reversionIndex)) {
         flush(tail, out);
@@ -421,7 +424,8 @@ class Folder {
       item.columns = run.skip;
       out.push_back(item);
     }
-    run = Run{};
+    run.hasLiteral = run.hasSkip = false;
+    run.text.clear();
   }
 
   const FormatProgram& in_;
@@ -442,17 +446,35 @@ FormatProgram parseFormat(std::string_view text, Folding folding) {
   return Folder(program).run();
 }
 
-const FormatProgram& FormatCache::get(std::string_view text) {
-  ByAddress& slot = byAddress_[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % AddressSlots];
-  if (slot.entry != nullptr && slot.address == text.data() && slot.entry->text == text) return slot.entry->program;
+// The slot of an address, or a free slot where it can go; with none among
+// the slots probed, the first of them is taken over.
+FormatCache::ByAddress& FormatCache::slotFor(const char* address) {
+  constexpr std::uint64_t Fibonacci = 0x9E3779B97F4A7C15u;
+  const auto home =
+      static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) * Fibonacci) >> (64 - AddressBits));
+  for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
+    ByAddress& slot = byAddress_[(home + probe) % AddressSlots];
+    if (slot.address == address || slot.entry == nullptr) return slot;
+  }
+  return byAddress_[home];
+}
+
+const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
   auto found = byContent_.find(text);
   if (found == byContent_.end()) {
     auto entry = std::make_unique<Entry>(Entry{std::string(text), parseFormat(text)});
     const std::string_view key = entry->text;
     found = byContent_.emplace(key, std::move(entry)).first;
   }
-  slot = {text.data(), found->second.get()};
-  return found->second->program;
+  return *found->second;
+}
+
+const FormatProgram& FormatCache::get(std::string_view text) {
+  ByAddress& slot = slotFor(text.data());
+  if (slot.entry != nullptr && slot.address == text.data() && slot.entry->text == text) return slot.entry->program;
+  const Entry& entry = byContent(text);
+  slot = {text.data(), &entry};
+  return entry.program;
 }
 
 const FormatItem* FormatCursor::peekData(ControlSink& sink) {

@@ -88,7 +88,9 @@ FormatProgram parseFormat(std::string_view text, Folding folding = Folding::On);
 
 // Parsed formats, kept for the whole run. A format is found by the address
 // of its text, confirmed by its content; a new address or changed content
-// (a format built at run time) falls back to a search by content.
+// (a format built at run time) falls back to a search by content. Formats
+// whose texts stay where they are (literals of the program, row formats
+// kept for the run) are thus found without hashing their text.
 class FormatCache {
  public:
   const FormatProgram& get(std::string_view text);
@@ -106,7 +108,14 @@ class FormatCache {
     const char* address = nullptr;
     const Entry* entry = nullptr;
   };
-  static constexpr std::size_t AddressSlots = 256;
+  // More slots than the program has formats; a new address takes a free
+  // slot among the first few probed from where it hashes to.
+  static constexpr int AddressBits = 8;
+  static constexpr std::size_t AddressSlots = std::size_t{1} << AddressBits;
+  static constexpr std::size_t AddressProbes = 8;
+
+  ByAddress& slotFor(const char* address);
+  const Entry& byContent(std::string_view text);
 
   std::unordered_map<std::string_view, std::unique_ptr<Entry>, Hash, std::equal_to<>> byContent_;
   std::array<ByAddress, AddressSlots> byAddress_{};
