@@ -306,14 +306,21 @@ bool staysWithinLimits(const FormatProgram& program) {
 
 // The longest literal that a group of literals is expanded into.
 constexpr std::size_t MaxExpandedGroup = 1024;
+// Far above any size compared with it, and far below overflow.
+constexpr int64_t CostCap = int64_t{1} << 40;
+
+// The most items a group is unrolled into.
+constexpr int64_t MaxUnrolledItems = 64;
 
 // Rewrites a parsed program so that it performs the same in fewer control
 // items: adjacent literals become one literal, a group that holds only
-// literals becomes the literal it writes, and (in a program without Tn,
-// where every move is over columns never written) an nX directly followed
-// by a literal becomes blanks at the start of that literal. A group
-// repeated zero times or holding nothing is dropped. The reversion point
-// stays at the start of an item of its own.
+// literals becomes the literal it writes, a small group is unrolled into
+// its items repeated, and (in a program without Tn, where every move is
+// over columns never written) an nX directly followed by a literal becomes
+// blanks at the start of that literal. A group repeated zero times or
+// holding nothing is dropped. The reversion point stays at the start of an
+// item of its own; an unrolled group there is performed again from its
+// first repetition, as the group would be.
 class Folder {
  public:
   explicit Folder(const FormatProgram& program)
@@ -328,7 +335,8 @@ class Folder {
     Run tail;
     // Control resumes at the reversion point only when a data edit follows it.
     int32_t* reversion = in_.reversionReachesData ? &folded.reversionIndex : nullptr;
-    folded.items = foldRange(0, in_.items.size(), tail, reversion);
+    folded.items.reserve(in_.items.size());
+    foldRange(0, in_.items.size(), tail, folded.items, reversion);
     flush(tail, folded.items);
     folded.literals = std::move(literals_);
     return folded;
@@ -343,12 +351,40 @@ class Folder {
     int32_t skip = 0;
   };
 
-  // Folds items [from, to), a group body or the whole program, leaving its
-  // last run in `tail`; `reversion`, when given, receives the new index of
-  // the reversion point.
-  std::vector<FormatItem> foldRange(std::size_t from, std::size_t to, Run& tail, int32_t* reversion) {
-    std::vector<FormatItem> out;
-    out.reserve(to - from);
+  // What a range of items comes to when its small groups are unrolled, at
+  // most: items, and literal bytes as every group may be expanded.
+  struct Size {
+    int64_t items = 0;
+    int64_t bytes = 0;
+  };
+
+  Size sizeOf(std::size_t from, std::size_t to) const {
+    Size size;
+    for (std::size_t i = from; i < to; ++i) {
+      const FormatItem& item = in_.items[i];
+      if (item.op != Op::GroupBegin) {
+        ++size.items;
+        size.bytes += item.op == Op::Literal ? item.length : 0;
+        continue;
+      }
+      const auto end = static_cast<std::size_t>(item.partner);
+      const Size body = sizeOf(i + 1, end);
+      size.items += unrolls(item, body) ? item.repeat * body.items : (item.repeat > 0 ? body.items + 2 : 0);
+      size.bytes = std::min(size.bytes + item.repeat * body.bytes, CostCap);
+      i = end;
+    }
+    return size;
+  }
+
+  static bool unrolls(const FormatItem& group, const Size& body) {
+    return group.repeat * body.items <= MaxUnrolledItems &&
+           group.repeat * body.bytes <= static_cast<int64_t>(MaxExpandedGroup);
+  }
+
+  // Folds items [from, to), a group body or the whole program, into `out`,
+  // leaving the last run in `tail`; `reversion`, when given, receives the
+  // new index of the reversion point.
+  void foldRange(std::size_t from, std::size_t to, Run& tail, std::vector<FormatItem>& out, int32_t* reversion) {
     for (std::size_t i = from; i < to; ++i) {
       if (reversion != nullptr && i == static_cast<std::size_t>(in_.reversionIndex)) {
         flush(tail, out);
@@ -368,14 +404,19 @@ class Folder {
         out.push_back(item);
       }
     }
-    return out;
   }
 
   void foldGroup(std::size_t at, Run& run, std::vector<FormatItem>& out) {
     const FormatItem& begin = in_.items[at];
     if (begin.repeat == 0) return;
+    const auto end = static_cast<std::size_t>(begin.partner);
+    if (unrolls(begin, sizeOf(at + 1, end))) {
+      for (int32_t k = 0; k < begin.repeat; ++k) foldRange(at + 1, end, run, out, nullptr);
+      return;
+    }
     Run bodyTail;
-    std::vector<FormatItem> body = foldRange(at + 1, static_cast<std::size_t>(begin.partner), bodyTail, nullptr);
+    std::vector<FormatItem> body;
+    foldRange(at + 1, end, bodyTail, body, nullptr);
     if (body.empty() && !bodyTail.hasSkip) {
       if (!bodyTail.hasLiteral) return;  // an empty group only performs control steps
       const std::size_t length = bodyTail.text.size();
