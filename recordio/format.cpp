@@ -490,9 +490,7 @@ FormatProgram parseFormat(std::string_view text, Folding folding) {
 // The slot of an address, or a free slot where it can go; with none among
 // the slots probed, the first of them is taken over.
 FormatCache::ByAddress& FormatCache::slotFor(const char* address) {
-  constexpr std::uint64_t Fibonacci = 0x9E3779B97F4A7C15u;
-  const auto home =
-      static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) * Fibonacci) >> (64 - AddressBits));
+  const std::size_t home = homeSlot(address);
   for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
     ByAddress& slot = byAddress_[(home + probe) % AddressSlots];
     if (slot.address == address || slot.entry == nullptr) return slot;
@@ -510,7 +508,7 @@ const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
   return *found->second;
 }
 
-const FormatProgram& FormatCache::get(std::string_view text) {
+const FormatProgram& FormatCache::find(std::string_view text) {
   ByAddress& slot = slotFor(text.data());
   if (slot.entry != nullptr && slot.address == text.data() && slot.entry->text == text) return slot.entry->program;
   const Entry& entry = byContent(text);

@@ -93,7 +93,12 @@ FormatProgram parseFormat(std::string_view text, Folding folding = Folding::On);
 // kept for the run) are thus found without hashing their text.
 class FormatCache {
  public:
-  const FormatProgram& get(std::string_view text);
+  const FormatProgram& get(std::string_view text) {
+    const ByAddress& slot = byAddress_[homeSlot(text.data())];
+    if (slot.entry != nullptr && slot.address == text.data() && slot.entry->text == text) [[likely]]
+      return slot.entry->program;
+    return find(text);
+  }
 
  private:
   struct Hash {
@@ -114,6 +119,12 @@ class FormatCache {
   static constexpr std::size_t AddressSlots = std::size_t{1} << AddressBits;
   static constexpr std::size_t AddressProbes = 8;
 
+  static std::size_t homeSlot(const char* address) {
+    constexpr std::uint64_t Fibonacci = 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) * Fibonacci) >> (64 - AddressBits));
+  }
+  // The slots after the home slot, then the formats by content.
+  const FormatProgram& find(std::string_view text);
   ByAddress& slotFor(const char* address);
   const Entry& byContent(std::string_view text);
 
