@@ -307,7 +307,9 @@ bool staysWithinLimits(const FormatProgram& program) {
 // The longest literal that a group of literals is expanded into.
 constexpr std::size_t MaxExpandedGroup = 1024;
 // Far above any size compared with it, and far below overflow.
-constexpr int64_t CostCap = int64_t{1} << 40;
+constexpr int64_t SizeCap = int64_t{1} << 40;
+
+int64_t cappedProduct(int64_t a, int64_t b) { return (b != 0 && a > SizeCap / b) ? SizeCap : std::min(a * b, SizeCap); }
 
 // The most items a group is unrolled into.
 constexpr int64_t MaxUnrolledItems = 64;
@@ -368,17 +370,19 @@ class Folder {
         continue;
       }
       const auto end = static_cast<std::size_t>(item.partner);
-      const Size body = sizeOf(i + 1, end);
-      size.items += unrolls(item, body) ? item.repeat * body.items : (item.repeat > 0 ? body.items + 2 : 0);
-      size.bytes = std::min(size.bytes + item.repeat * body.bytes, CostCap);
+      if (item.repeat > 0) {  // a group repeated zero times is dropped
+        const Size body = sizeOf(i + 1, end);
+        size.items += unrolls(item, body) ? item.repeat * body.items : body.items + 2;
+        size.bytes = std::min(size.bytes + cappedProduct(item.repeat, body.bytes), SizeCap);
+      }
       i = end;
     }
     return size;
   }
 
   static bool unrolls(const FormatItem& group, const Size& body) {
-    return group.repeat * body.items <= MaxUnrolledItems &&
-           group.repeat * body.bytes <= static_cast<int64_t>(MaxExpandedGroup);
+    return cappedProduct(group.repeat, body.items) <= MaxUnrolledItems &&
+           cappedProduct(group.repeat, body.bytes) <= static_cast<int64_t>(MaxExpandedGroup);
   }
 
   // Folds items [from, to), a group body or the whole program, into `out`,
@@ -394,8 +398,7 @@ class Folder {
       if (item.op == Op::Literal) {
         addLiteral(tail, in_.literal(item));
       } else if (item.op == Op::Skip && foldSkips_) {
-        tail.skip = tail.hasSkip ? tail.skip + item.columns : item.columns;
-        tail.hasSkip = true;
+        addSkip(tail, out, item.columns);
       } else if (item.op == Op::GroupBegin) {
         foldGroup(i, tail, out);
         i = static_cast<std::size_t>(item.partner);
@@ -441,6 +444,14 @@ class Folder {
     FormatItem groupEnd{Op::GroupEnd};
     groupEnd.partner = first;
     out.push_back(groupEnd);
+  }
+
+  // Moves one after the other add up; a move past any record stays an item
+  // of its own, as no literal can follow it.
+  void addSkip(Run& run, std::vector<FormatItem>& out, int32_t columns) {
+    if (run.hasSkip && run.skip > MaxRecordLength - columns) flush(run, out);
+    run.skip = run.hasSkip ? run.skip + columns : columns;
+    run.hasSkip = true;
   }
 
   // A move pending before the literal is written as blanks, as the record

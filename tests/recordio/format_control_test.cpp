@@ -214,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // too long to expand: the group keeps its folded body
                       FoldCase{"(2(600('-')))", 0, joined("'", Dashes600, "' '", Dashes600, "'")},
                       FoldCase{"('a',0('b',I2),3(),'c')", 0, "'ac'"},
+                      FoldCase{"(2('a',0(200000000(200000000(200000000('b'))))),'c')", 0, "'aac'"},
                       FoldCase{"('a',3(''))", 0, "'a'"},
                       FoldCase{"('a''b',2H'c,'d')", 0, "'a'b'cd'"}));
 
