@@ -311,6 +311,11 @@ constexpr int64_t SizeCap = int64_t{1} << 40;
 
 int64_t cappedProduct(int64_t a, int64_t b) { return (b != 0 && a > SizeCap / b) ? SizeCap : std::min(a * b, SizeCap); }
 
+bool hasTab(const FormatProgram& program) {
+  return std::any_of(program.items.begin(), program.items.end(),
+                     [](const FormatItem& item) { return item.op == Op::Tab; });
+}
+
 // The most items a group is unrolled into.
 constexpr int64_t MaxUnrolledItems = 64;
 
@@ -325,9 +330,7 @@ constexpr int64_t MaxUnrolledItems = 64;
 // first repetition, as the group would be.
 class Folder {
  public:
-  explicit Folder(const FormatProgram& program)
-      : in_(program), foldSkips_(std::none_of(program.items.begin(), program.items.end(),
-                                              [](const FormatItem& item) { return item.op == Op::Tab; })) {
+  explicit Folder(const FormatProgram& program) : in_(program), foldSkips_(!hasTab(program)) {
     literals_.reserve(program.literals.size());
   }
 

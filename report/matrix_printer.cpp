@@ -79,12 +79,11 @@ constexpr ComplexTexts complexTextsOf(int n) {
 }
 
 constexpr RealTexts realTextsOf(int n) {
-  return {{"(11X,'( '", i3(11 * n), "X,')')"},
-          {"(11X,'( '", i1(n), "(F8.4,3X),')')"},
-          {"('[P]abcvw = ( '", i1(n), "(F8.4,3X),')')"},
-          {"('[P]abcvw = ( '", i3(11 * n), "X,')')"},
-          {"('[C]abcvw = ( '", i1(n), "(F8.4,3X),')')"},
-          {"('[C]abcvw = ( '", i3(11 * n), "X,')')"}};
+  return {
+      {"(11X,'( '", i3(11 * n), "X,')')"},           {"(11X,'( '", i1(n), "(F8.4,3X),')')"},
+      {"('[P]abcvw = ( '", i1(n), "(F8.4,3X),')')"}, {"('[P]abcvw = ( '", i3(11 * n), "X,')')"},
+      {"('[C]abcvw = ( '", i1(n), "(F8.4,3X),')')"}, {"('[C]abcvw = ( '", i3(11 * n), "X,')')"},
+  };
 }
 
 // Index 0 holds the blank formats of a layout never selected.
@@ -196,9 +195,11 @@ ComplexRowFormats complexRowFormats(const ReportState& state) {
 RealRowFormats realRowFormats(const ReportState& state) {
   const RealTexts& texts = RealTextsByOrder[static_cast<std::size_t>(state.realOrder)];
   const RealTexts& capacitance = RealTextsByOrder[static_cast<std::size_t>(state.capacitanceRowOrder)];
-  return {formatOrBlank(texts.separator),  formatOrBlank(texts.row),
-          formatOrBlank(texts.labelledRowP), formatOrBlank(texts.labelLineP),
-          formatOrBlank(capacitance.labelledRowC), formatOrBlank(texts.labelLineC)};
+  return {
+      formatOrBlank(texts.separator),          formatOrBlank(texts.row),
+      formatOrBlank(texts.labelledRowP),       formatOrBlank(texts.labelLineP),
+      formatOrBlank(capacitance.labelledRowC), formatOrBlank(texts.labelLineC),
+  };
 }
 
 void printComplexMatrix(rio::Io& io, const ReportState& state, const ComplexMatrix8& matrix, int n) {

@@ -206,41 +206,40 @@ std::string repeated(const std::string& text, int times) {
 }
 const std::string DAndMove33 = repeated("'d' 4X ", 33);
 
-INSTANTIATE_TEST_SUITE_P(
-    Literals, FoldedFormat,
-    ::testing::Values(FoldCase{"(78('-'))", 0, joined("'", std::string(78, '-'), "'")},
-                      FoldCase{"( //'A,' ' B'$)", 0, "/ / 'A, B' $"},
-                      FoldCase{"(3('ab'),'c',I2,2(2('x'),'y'),'z')", 1, "'abababc' I2 'xxyxxyz'"},
-                      // too long to expand: the group keeps its folded body
-                      FoldCase{"(2(600('-')))", 0, joined("'", Dashes600, "' '", Dashes600, "'")},
-                      FoldCase{"('a',0('b',I2),3(),'c')", 0, "'ac'"},
-                      FoldCase{"(2('a',0(200000000(200000000(200000000('b'))))),'c')", 0, "'aac'"},
-                      FoldCase{"('a',3(''))", 0, "'a'"},
-                      FoldCase{"('a''b',2H'c,'d')", 0, "'a'b'cd'"}));
+INSTANTIATE_TEST_SUITE_P(Literals, FoldedFormat,
+                         ::testing::Values(FoldCase{"(78('-'))", 0, joined("'", std::string(78, '-'), "'")},
+                                           FoldCase{"( //'A,' ' B'$)", 0, "/ / 'A, B' $"},
+                                           FoldCase{"(3('ab'),'c',I2,2(2('x'),'y'),'z')", 1, "'abababc' I2 'xxyxxyz'"},
+                                           // too long to expand: the group keeps its folded body
+                                           FoldCase{"(2(600('-')))", 0, joined("'", Dashes600, "' '", Dashes600, "'")},
+                                           FoldCase{"('a',0('b',I2),3(),'c')", 0, "'ac'"},
+                                           FoldCase{"(2('a',0(200000000(200000000(200000000('b'))))),'c')", 0, "'aac'"},
+                                           FoldCase{"('a',3(''))", 0, "'a'"},
+                                           FoldCase{"('a''b',2H'c,'d')", 0, "'a'b'cd'"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Skips, FoldedFormat,
     ::testing::Values(FoldCase{"(5X,'a',2X,3X,2('b'),3X,I2,2X,2(I1))", 1, "'     a     bb' 3X I2 2X"},
                       // a move that ends the record, the statement or a group writes nothing
-                      FoldCase{"('a',2X/'b',3X$'c',33('d',4X),'e')", 0, joined("'a' 2X / 'b' 3X $ 'c' ", DAndMove33, "'e'")},
+                      FoldCase{"('a',2X/'b',3X$'c',33('d',4X),'e')", 0,
+                               joined("'a' 2X / 'b' 3X $ 'c' ", DAndMove33, "'e'")},
                       // unrolled: the move of the last repetition comes before the literal
                       FoldCase{"(11X,'( '3(F8.4,3X),')')", 3, "'           ( ' F8.4 3X F8.4 3X F8.4 '   )'"},
                       FoldCase{"(0X,'a')", 0, "'a'"},
                       // after a tab to the left a move passes over bytes already written
                       FoldCase{"(T10,'abcdef',T10,2X,'Z')", 0, "T10 'abcdef' T10 2X 'Z'"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Reversion, FoldedFormat,
-    ::testing::Values(
-        // control resumes at the expanded group, apart from the literal before it
-        FoldCase{"('x',I1,2('ab'),I2,'c')", 3, "'x' I1 'abab' I2 'c' / 'abab' I2 'c'"},
-        FoldCase{"(I1,'x',2('ab'),I2)", 3, "I1 'x' 'abab' I2 / 'abab' I2"},
-        FoldCase{"(I1,'x',3X,0('ab'),'y',I2)", 3, "I1 'x' 3X 'y' I2 / 'y' I2"},
-        FoldCase{"('a',I1,'b',0(I2),'c')", 2, "'a' I1 'bc' " NO_DATA_AFTER_REVERSION},
-        FoldCase{"('(',3(F7.3,' '),' )')", 4, "'(' F7.3 ' ' F7.3 ' ' F7.3 '  )' / F7.3 ' '"},
-        FoldCase{"(I1,2(I2,2(I3)),'e')", 8, "I1 I2 I3 I3 I2 I3 I3 'e' / I2"},
-        // too many items to unroll
-        FoldCase{"('a',33(I1,'b'),'c')", 1, "'a' I1 'b'"}));
+INSTANTIATE_TEST_SUITE_P(Reversion, FoldedFormat,
+                         ::testing::Values(
+                             // control resumes at the expanded group, apart from the literal before it
+                             FoldCase{"('x',I1,2('ab'),I2,'c')", 3, "'x' I1 'abab' I2 'c' / 'abab' I2 'c'"},
+                             FoldCase{"(I1,'x',2('ab'),I2)", 3, "I1 'x' 'abab' I2 / 'abab' I2"},
+                             FoldCase{"(I1,'x',3X,0('ab'),'y',I2)", 3, "I1 'x' 3X 'y' I2 / 'y' I2"},
+                             FoldCase{"('a',I1,'b',0(I2),'c')", 2, "'a' I1 'bc' " NO_DATA_AFTER_REVERSION},
+                             FoldCase{"('(',3(F7.3,' '),' )')", 4, "'(' F7.3 ' ' F7.3 ' ' F7.3 '  )' / F7.3 ' '"},
+                             FoldCase{"(I1,2(I2,2(I3)),'e')", 8, "I1 I2 I3 I3 I2 I3 I3 'e' / I2"},
+                             // too many items to unroll
+                             FoldCase{"('a',33(I1,'b'),'c')", 1, "'a' I1 'b'"}));
 
 // Formats that can reach the control-step limit keep every item: folded
 // they would take fewer steps. Two passes of 21 x 800 literals lie between
