@@ -77,9 +77,9 @@ class FormatError : public std::runtime_error {
 
 // Whether the parsed program is folded into fewer control items: runs of
 // literals, groups of literals and blanks before a literal become one
-// literal each. A folded program writes the same records and fails in the
-// same way; formats that can reach the control-step or the record-length
-// limit are left item by item.
+// literal each, and small groups are unrolled. A folded program writes the
+// same records and fails in the same way; formats that can reach the
+// control-step or the record-length limit are left item by item.
 enum class Folding : bool { Off, On };
 
 // Parses a format text (UTF-8 literals become code page 437). Anything after

@@ -1,7 +1,7 @@
 #pragma once
 
-// The matrix layouts of the report: n x n layouts whose row formats are
-// built at run time for the order n, and the fixed 3 x 3 layouts.
+// The matrix layouts of the report: n x n layouts whose row formats depend
+// on the order n, and the fixed 3 x 3 layouts.
 
 #include <string_view>
 
