@@ -75,16 +75,30 @@ class FormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Whether the parsed program is folded into fewer control items: runs of
+// literals, groups of literals and blanks before a literal become one
+// literal each, and small groups are unrolled. A folded program writes the
+// same records and fails in the same way; formats that can reach the
+// control-step or the record-length limit are left item by item.
+enum class Folding : bool { Off, On };
+
 // Parses a format text (UTF-8 literals become code page 437). Anything after
 // the parenthesis that closes the format is ignored.
-FormatProgram parseFormat(std::string_view text);
+FormatProgram parseFormat(std::string_view text, Folding folding = Folding::On);
 
 // Parsed formats, kept for the whole run. A format is found by the address
 // of its text, confirmed by its content; a new address or changed content
-// (a format built at run time) falls back to a search by content.
+// (a format built at run time) falls back to a search by content. Formats
+// whose texts stay where they are (literals of the program, row formats
+// kept for the run) are thus found without hashing their text.
 class FormatCache {
  public:
-  const FormatProgram& get(std::string_view text);
+  const FormatProgram& get(std::string_view text) {
+    const ByAddress& slot = byAddress_[homeSlot(text.data())];
+    if (slot.entry != nullptr && slot.address == text.data() && slot.entry->text == text) [[likely]]
+      return slot.entry->program;
+    return find(text);
+  }
 
  private:
   struct Hash {
@@ -99,7 +113,20 @@ class FormatCache {
     const char* address = nullptr;
     const Entry* entry = nullptr;
   };
-  static constexpr std::size_t AddressSlots = 256;
+  // More slots than the program has formats; a new address takes a free
+  // slot among the first few probed from where it hashes to.
+  static constexpr int AddressBits = 8;
+  static constexpr std::size_t AddressSlots = std::size_t{1} << AddressBits;
+  static constexpr std::size_t AddressProbes = 8;
+
+  static std::size_t homeSlot(const char* address) {
+    constexpr std::uint64_t Fibonacci = 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) * Fibonacci) >> (64 - AddressBits));
+  }
+  // The slots after the home slot, then the formats by content.
+  const FormatProgram& find(std::string_view text);
+  ByAddress& slotFor(const char* address);
+  const Entry& byContent(std::string_view text);
 
   std::unordered_map<std::string_view, std::unique_ptr<Entry>, Hash, std::equal_to<>> byContent_;
   std::array<ByAddress, AddressSlots> byAddress_{};

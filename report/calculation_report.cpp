@@ -68,7 +68,7 @@ int32_t maximumCurrentOf(int32_t code) {
 void writeSeriesImpedanceSection(const ReportContext& context) {
   const LineData& line = context.line;
   if (line.conductorCount < 1 || line.conductorCount > MaxConductors) return;
-  buildComplexRowFormats(context.io, context.state, line.conductorCount);
+  selectComplexRowFormats(context.state, line.conductorCount);
   if (!isFullReport(context)) return;
   context.io.write(ReportUnit,
                    "(///28X,'RESULTADOS DEL CALCULO' //' MATRIZ DE IMPEDANCIA DE LOS CONDUCTORES REALES,',"
@@ -94,7 +94,7 @@ void writeSequenceImpedanceSections(const ReportContext& context) {
   io.write(ReportUnit, "(//'IMPEDANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)", line.baseMva,
            line.nominalVoltage);
   printComplex3(io, context.state, Complex3Kind::Z012PerUnit, values.Z012PerUnit, line.baseImpedance);
-  buildRealRowFormats(io, context.state, line.conductorCount);
+  selectRealRowFormats(context.state, line.conductorCount);
 }
 
 void writeCapacitanceSections(const ReportContext& context) {
@@ -110,7 +110,7 @@ void writeCapacitanceSections(const ReportContext& context) {
              units.potentialUnitLabel);
     printRealMatrix(io, context.state, values.Pabcvw, n, RealLabel::P);
   }
-  buildCapacitanceLabelledRow(io, context.state, n);
+  selectCapacitanceLabelledRow(context.state, n);
   if (full) {
     io.write(ReportUnit, "(//'MATRIZ DE LAS CAPACITANCIAS DE LOS', ' CONDUCTORES REALES, EN EL TRAMO1, EN (',A8,'):'/)",
              units.capacitanceUnitLabel);

@@ -1,10 +1,13 @@
-// Matrix layouts of the report. The n x n row formats are built at run time
-// by internal writes of building formats whose Hollerith texts are copied as
-// they stand; the 3 x 3 formats are fixed texts used as they are.
+// Matrix layouts of the report. The n x n row formats are the texts that
+// writing n (I1) or the field width w (I3) into the frame texts gives, made
+// once for every order when the program is compiled; the 3 x 3 formats are
+// fixed texts used as they are.
 
 #include "report/matrix_printer.h"
 
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -24,11 +27,85 @@ std::array<rio::OutItem, sizeof...(J)> rowItems(const Matrix& matrix, int i, std
   return {rio::OutItem(matrix(i, static_cast<int>(J) + 1))...};
 }
 
+// A piece of a row format: a fixed text, or a positive value right-justified
+// in `width` columns as Iw writes it.
+struct Piece {
+  constexpr Piece(const char* fixed) : text(fixed) {}  // NOLINT: implicit on purpose
+  constexpr Piece(int number, int columns) : value(number), width(columns) {}
+  std::string_view text;
+  int value = 0;
+  int width = 0;
+};
+
+constexpr Piece i1(int n) { return {n, 1}; }
+constexpr Piece i3(int w) { return {w, 3}; }
+
+// A row format text made at compile time; no format reaches 50 characters.
+class RowText {
+ public:
+  constexpr RowText() = default;
+  constexpr RowText(std::initializer_list<Piece> pieces) {
+    for (const Piece& piece : pieces) append(piece);
+  }
+  constexpr std::string_view view() const { return {bytes_.data(), size_}; }
+
+ private:
+  constexpr void append(const Piece& piece) {
+    for (const char c : piece.text) bytes_[size_++] = c;
+    int rest = piece.value;
+    for (int column = piece.width - 1; column >= 0; --column, rest /= 10) {
+      const bool digit = rest > 0 || column == piece.width - 1;
+      bytes_[size_ + static_cast<std::size_t>(column)] = digit ? static_cast<char>('0' + rest % 10) : ' ';
+    }
+    size_ += static_cast<std::size_t>(piece.width);
+  }
+  std::array<char, 50> bytes_{};
+  std::size_t size_ = 0;
+};
+
+struct ComplexTexts {
+  RowText separator, row, labelledRow, labelLine;
+};
+struct RealTexts {
+  RowText separator, row, labelledRowP, labelLineP, labelledRowC, labelLineC;
+};
+
+// Each complex element takes 16 columns (F7.4, "+j", F7.4), each real one 11.
+constexpr ComplexTexts complexTextsOf(int n) {
+  return {{"(11X,'(',", i3(16 * n), "X,' )')"},
+          {"(11X'(',", i1(n), "(F7.4,'+j',F7.4),' )')"},
+          {"('[Z]abcvw = (',", i1(n), "(F7.4,'+j',F7.4),' )')"},
+          {"('[Z]abcvw = (',", i3(16 * n), "X,' )')"}};
+}
+
+constexpr RealTexts realTextsOf(int n) {
+  return {
+      {"(11X,'( '", i3(11 * n), "X,')')"},           {"(11X,'( '", i1(n), "(F8.4,3X),')')"},
+      {"('[P]abcvw = ( '", i1(n), "(F8.4,3X),')')"}, {"('[P]abcvw = ( '", i3(11 * n), "X,')')"},
+      {"('[C]abcvw = ( '", i1(n), "(F8.4,3X),')')"}, {"('[C]abcvw = ( '", i3(11 * n), "X,')')"},
+  };
+}
+
+// Index 0 holds the blank formats of a layout never selected.
+template <class Texts, Texts (*textsOf)(int)>
+constexpr std::array<Texts, MaxOrder + 1> byOrder() {
+  std::array<Texts, MaxOrder + 1> texts{};
+  for (int n = 1; n <= MaxOrder; ++n) texts[static_cast<std::size_t>(n)] = textsOf(n);
+  return texts;
+}
+
+constexpr auto ComplexTextsByOrder = byOrder<ComplexTexts, complexTextsOf>();
+constexpr auto RealTextsByOrder = byOrder<RealTexts, realTextsOf>();
+
+constexpr std::string_view BlankFormat = "                                                  ";
+
+std::string_view formatOrBlank(const RowText& text) { return text.view().empty() ? BlankFormat : text.view(); }
+
 struct SquareLayout {
-  const RowFormat& separator;
-  const RowFormat& row;
-  const RowFormat& labelledRow;
-  const RowFormat& labelLine;
+  std::string_view separator;
+  std::string_view row;
+  std::string_view labelledRow;
+  std::string_view labelLine;
 };
 
 // n odd: the label stands on the middle row; n even: on a line of its own
@@ -39,10 +116,10 @@ void printSquare(rio::Io& io, const SquareLayout& layout, const Matrix& matrix, 
   const bool odd = n % 2 == 1;
   for (int i = 1; i <= n; ++i) {
     const auto items = rowItems(matrix, i, std::make_index_sequence<MaxOrder>{});
-    const RowFormat& format = (odd && i == n / 2 + 1) ? layout.labelledRow : layout.row;
-    io.writeItems(ReportUnit, format.view(), std::span(items.data(), static_cast<std::size_t>(n)));
+    const std::string_view format = (odd && i == n / 2 + 1) ? layout.labelledRow : layout.row;
+    io.writeItems(ReportUnit, format, std::span(items.data(), static_cast<std::size_t>(n)));
     if (i == n) break;
-    io.write(ReportUnit, (!odd && i == n / 2) ? layout.labelLine.view() : layout.separator.view());
+    io.write(ReportUnit, (!odd && i == n / 2) ? layout.labelLine : layout.separator);
   }
 }
 
@@ -97,44 +174,45 @@ void print3(rio::Io& io, const Layout3& layout, WriteRow writeRow) {
 
 }  // namespace
 
-void buildComplexRowFormats(rio::Io& io, ReportState& state, int n) {
-  if (!validOrder(n) || state.complexOrder == n) return;
-  state.complexOrder = n;
-  const int32_t order = n, width = 16 * n;
-  io.writeInternal(state.complexSeparator, "(9H(11X,'(',I3,7HX,' )'))", width);
-  io.writeInternal(state.complexRow, "(8H(11X'(',I1,22H(F7.4,'+j',F7.4),' )'))", order);
-  io.writeInternal(state.complexLabelledRow, "(16H('[Z]abcvw = (',I1,22H(F7.4,'+j',F7.4),' )'))", order);
-  io.writeInternal(state.complexLabelLine, "(16H('[Z]abcvw = (',I3,7HX,' )'))", width);
+void selectComplexRowFormats(ReportState& state, int n) {
+  if (validOrder(n)) state.complexOrder = n;
 }
 
-void buildRealRowFormats(rio::Io& io, ReportState& state, int n) {
-  if (!validOrder(n) || state.realOrder == n) return;
-  state.realOrder = n;
-  const int32_t order = n, width = 11 * n;
-  io.writeInternal(state.realSeparator, "(9H(11X,'( ',I3,6HX,')'))", width);
-  io.writeInternal(state.realRow, "(9H(11X,'( ',I1,14H(F8.4,3X),')'))", order);
-  io.writeInternal(state.realLabelledRowP, "(16H('[P]abcvw = ( ',I1,14H(F8.4,3X),')'))", order);
-  io.writeInternal(state.realLabelLineP, "(16H('[P]abcvw = ( ',I3,6HX,')'))", width);
-  io.writeInternal(state.realLabelLineC, "(16H('[C]abcvw = ( ',I3,6HX,')'))", width);
+void selectRealRowFormats(ReportState& state, int n) {
+  if (validOrder(n)) state.realOrder = n;
 }
 
-void buildCapacitanceLabelledRow(rio::Io& io, ReportState& state, int n) {
-  if (!validOrder(n) || state.capacitanceRowOrder == n) return;
-  state.capacitanceRowOrder = n;
-  const int32_t order = n;
-  io.writeInternal(state.realLabelledRowC, "(16H('[C]abcvw = ( ',I1,14H(F8.4,3X),')'))", order);
+void selectCapacitanceLabelledRow(ReportState& state, int n) {
+  if (validOrder(n)) state.capacitanceRowOrder = n;
+}
+
+ComplexRowFormats complexRowFormats(const ReportState& state) {
+  const ComplexTexts& texts = ComplexTextsByOrder[static_cast<std::size_t>(state.complexOrder)];
+  return {formatOrBlank(texts.separator), formatOrBlank(texts.row), formatOrBlank(texts.labelledRow),
+          formatOrBlank(texts.labelLine)};
+}
+
+RealRowFormats realRowFormats(const ReportState& state) {
+  const RealTexts& texts = RealTextsByOrder[static_cast<std::size_t>(state.realOrder)];
+  const RealTexts& capacitance = RealTextsByOrder[static_cast<std::size_t>(state.capacitanceRowOrder)];
+  return {
+      formatOrBlank(texts.separator),          formatOrBlank(texts.row),
+      formatOrBlank(texts.labelledRowP),       formatOrBlank(texts.labelLineP),
+      formatOrBlank(capacitance.labelledRowC), formatOrBlank(texts.labelLineC),
+  };
 }
 
 void printComplexMatrix(rio::Io& io, const ReportState& state, const ComplexMatrix8& matrix, int n) {
-  printSquare(io, {state.complexSeparator, state.complexRow, state.complexLabelledRow, state.complexLabelLine}, matrix,
-              n);
+  const ComplexRowFormats formats = complexRowFormats(state);
+  printSquare(io, {formats.separator, formats.row, formats.labelledRow, formats.labelLine}, matrix, n);
 }
 
 void printRealMatrix(rio::Io& io, const ReportState& state, const RealMatrix8& matrix, int n, RealLabel label) {
+  const RealRowFormats formats = realRowFormats(state);
   const bool p = label == RealLabel::P;
   printSquare(io,
-              {state.realSeparator, state.realRow, p ? state.realLabelledRowP : state.realLabelledRowC,
-               p ? state.realLabelLineP : state.realLabelLineC},
+              {formats.separator, formats.row, p ? formats.labelledRowP : formats.labelledRowC,
+               p ? formats.labelLineP : formats.labelLineC},
               matrix, n);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// The matrix layouts of the report: n x n layouts whose row formats are
-// built at run time for the order n, and the fixed 3 x 3 layouts.
+// The matrix layouts of the report: n x n layouts whose row formats depend
+// on the order n, and the fixed 3 x 3 layouts.
+
+#include <string_view>
 
 #include "linedata/matrices.h"
 #include "recordio/io.h"
@@ -9,14 +11,30 @@
 
 namespace torvela::report {
 
-// n x n complex layout of [Z]abcvw: builds separator, plain row, labelled row
-// and label line for order n (1..8).
-void buildComplexRowFormats(rio::Io& io, ReportState& state, int n);
+// The row formats of the n x n layouts: the frame of each row with its
+// elements, and the frame with blanks in their place (a separator, or a
+// label line with the label).
+struct ComplexRowFormats {
+  std::string_view separator, row, labelledRow, labelLine;
+};
+struct RealRowFormats {
+  std::string_view separator, row, labelledRowP, labelLineP, labelledRowC, labelLineC;
+};
+
+// n x n complex layout of [Z]abcvw: separator, plain row, labelled row and
+// label line of order n (1..8) from now on; any other n changes nothing.
+void selectComplexRowFormats(ReportState& state, int n);
 // n x n real layout: separator, plain row, labelled row and label line of P,
 // and the label line of C.
-void buildRealRowFormats(rio::Io& io, ReportState& state, int n);
-// The labelled row of C, built just before the capacitance matrix.
-void buildCapacitanceLabelledRow(rio::Io& io, ReportState& state, int n);
+void selectRealRowFormats(ReportState& state, int n);
+// The labelled row of C, selected just before the capacitance matrix.
+void selectCapacitanceLabelledRow(ReportState& state, int n);
+
+// The formats the layouts use now. Their texts are fixed for each order and
+// stay at the same place for the whole run; before any order was selected
+// they are blank, which is no format at all.
+ComplexRowFormats complexRowFormats(const ReportState& state);
+RealRowFormats realRowFormats(const ReportState& state);
 
 void printComplexMatrix(rio::Io& io, const ReportState& state, const ComplexMatrix8& matrix, int n);
 

@@ -6,18 +6,14 @@
 
 namespace torvela::report {
 
-using RowFormat = rio::FixedText<50>;
-
-// The run-time row formats of the n x n layouts and the sign state of the
-// 3 x 3 complex layout. Each format keeps its text until it is rebuilt for
-// another order; the sign state is shared by every sign pass of the run.
+// Which row formats the n x n layouts use and the sign state of the 3 x 3
+// complex layout. A layout keeps the formats of the order it was last
+// selected for (0: never); the sign state is shared by every sign pass of the run.
 struct ReportState {
-  // n x n complex layout ([Z]abcvw), built for complexOrder.
-  RowFormat complexSeparator, complexRow, complexLabelledRow, complexLabelLine;
+  // n x n complex layout ([Z]abcvw).
   int complexOrder = 0;
-  // n x n real layout ([P]abcvw, [C]abcvw), built for realOrder and
-  // capacitanceRowOrder (the labelled row of C).
-  RowFormat realSeparator, realRow, realLabelledRowP, realLabelLineP, realLabelledRowC, realLabelLineC;
+  // n x n real layout ([P]abcvw, [C]abcvw); the labelled row of C is
+  // selected on its own, just before the capacitance matrix.
   int realOrder = 0;
   int capacitanceRowOrder = 0;
   // Sign texts of the last sign pass, by rows.

@@ -156,7 +156,7 @@ CapacitanceRun runCapacitances(const LineData& line, InputSource source,
   rio::Io& io = console.io();
   io.open(ReportUnit, "REPORT.SAL");
   report::ReportState state;
-  report::buildRealRowFormats(io, state, line.conductorCount);
+  report::selectRealRowFormats(state, line.conductorCount);
   report::writeCapacitanceSections({io, state, line, source, record});
   io.close(ReportUnit);
   return {record.capacitances, console.file("REPORT.SAL")};

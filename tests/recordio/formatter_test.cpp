@@ -92,7 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"('(',F4.1,')')", {1.0f, 2.0f, 3.0f}, "( 1.0)\r\n( 2.0)\r\n( 3.0)\r\n"},  // reversion
         OutputCase{"('X',2(I2),'Y')", {int32_t{1}, int32_t{2}, int32_t{3}}, "X 1 2Y\r\n 3\r\n"},
         OutputCase{"('Zc(',I1,') = ',F8.3,' Ohm'/)", {int32_t{1}, 2.5f}, "Zc(1) =    2.500 Ohm\r\n\r\n"},
-        OutputCase{"('a=',F5.1,' b=',F5.1)", {1.0f}, "a=  1.0 b=\r\n"}));  // stops at the unused edit
+        OutputCase{"('a=',F5.1,' b=',F5.1)", {1.0f}, "a=  1.0 b=\r\n"},  // stops at the unused edit
+        // literals and moves folded together, and a move after a tab to the left
+        OutputCase{"(5X,'a',2X,3('b'),2X/'c',3X)", {}, "     a  bbb\r\nc\r\n"},
+        OutputCase{"(T10,'abcdef',T10,2X,'Z')", {}, "         abZdef\r\n"},
+        OutputCase{"('x',I1,2('ab'),I2,'c')",
+                   {int32_t{1}, int32_t{2}, int32_t{3}},
+                   "x1abab 2c\r\nabab 3c\r\n"}));  // reversion into an expanded group
 
 TEST(Formatter, ComplexItemTakesTwoEdits) {
   EXPECT_EQ(write("(F7.4,'+j',F7.4)", {Complex{1.0f, -0.5f}}), " 1.0000+j-0.5000\r\n");
@@ -190,6 +196,29 @@ INSTANTIATE_TEST_SUITE_P(
         FormatErrorCase{"(16384('aaaa'),'b',F5.1)", "Output record longer than 65536 bytes"},
         FormatErrorCase{"(1000(1000(1000X)),F5.1)", "Format control performs too many items without a data edit"},
         FormatErrorCase{"(F2000000.1)", "Output record longer than 65536 bytes"}));
+
+// The record fills literal by literal up to the limit, however the format
+// could be folded: 131 of the 132 literals of 500 bytes fit; after a text
+// of 65535 bytes one more literal of one byte fits.
+TEST(Formatter, RecordLongerThanTheLimitKeepsTheLiteralsThatFit) {
+  const std::string x500(500, 'x'), y65535(65535, 'y');
+  const struct {
+    std::string format;
+    std::vector<OutItem> items;
+    std::string shown;
+  } cases[] = {{"(66(2('" + x500 + "')))", {}, std::string(131 * 500, 'x')},
+               {"(A,'a',2('b'))", {OutItem(std::string_view(y65535))}, y65535 + "a"}};
+  for (const auto& c : cases) {
+    ConsoleCapture console;
+    try {
+      console.io().writeItems(6, c.format, c.items);
+      ADD_FAILURE() << "no error";
+    } catch (const rio::RuntimeError& error) {
+      EXPECT_EQ(error.cause(), "Output record longer than 65536 bytes");
+    }
+    EXPECT_EQ(console.shown(), c.shown) << c.format.substr(0, 10);
+  }
+}
 
 TEST(Formatter, StatementThatFailsHalfwayLeavesItsRecordUnended) {
   ConsoleCapture console;

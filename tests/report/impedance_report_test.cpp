@@ -16,6 +16,7 @@
 #include "calc/sequence_impedances.h"
 #include "calc/series_impedance.h"
 #include "report/calculation_report.h"
+#include "report/matrix_printer.h"
 #include "report/report_capture.h"
 
 namespace torvela {
@@ -133,7 +134,7 @@ TEST(ImpedanceReport, RecordHoldsTheCardValuesOfTheWorkedRun) {
   EXPECT_NEAR(results.r1PerUnit, 0.13677f, 6e-6f);
   EXPECT_NEAR(results.x1PerUnit, 0.37958f, 6e-6f);
   EXPECT_NEAR(results.Z012(2, 2).im, 4.134f, 6e-4f);
-  EXPECT_EQ(std::string(state.realLabelLineC.trimmed()), "('[C]abcvw = ( ' 44X,')')");
+  EXPECT_EQ(report::realRowFormats(state).labelLineC, "('[C]abcvw = ( ' 44X,')')");
 }
 
 }  // namespace

@@ -13,27 +13,49 @@ namespace {
 
 using torvela::testing::captureRecords;
 
-std::string trimmedField(const RowFormat& field) { return std::string(field.trimmed()); }
+// What the internal write of a building format stores: the frame texts of
+// the format as Hollerith constants, with n (I1) or a width (I3) between.
+std::string built(rio::Io& io, const char* buildingFormat, int32_t value) {
+  rio::FixedText<50> field;
+  io.writeInternal(field, buildingFormat, value);
+  return std::string(field.trimmed());
+}
 
-// Built for another order first: the formats follow the last order.
-TEST(RowFormats, BuiltTextsForOrderFive) {
-  ReportState state;
+TEST(RowFormats, TextsOfEveryOrderAreWhatTheBuildingFormatsWrite) {
   rio::Io io;
-  for (const int n : {3, 5}) {
-    buildComplexRowFormats(io, state, n);
-    buildRealRowFormats(io, state, n);
-    buildCapacitanceLabelledRow(io, state, n);
+  for (int32_t n = 1; n <= 8; ++n) {
+    ReportState state;
+    selectComplexRowFormats(state, n);
+    selectRealRowFormats(state, n);
+    selectCapacitanceLabelledRow(state, n);
+    const ComplexRowFormats complex = complexRowFormats(state);
+    const RealRowFormats real = realRowFormats(state);
+    const int32_t complexWidth = 16 * n, realWidth = 11 * n;
+    EXPECT_EQ(complex.separator, built(io, "(9H(11X,'(',I3,7HX,' )'))", complexWidth));
+    EXPECT_EQ(complex.row, built(io, "(8H(11X'(',I1,22H(F7.4,'+j',F7.4),' )'))", n));
+    EXPECT_EQ(complex.labelledRow, built(io, "(16H('[Z]abcvw = (',I1,22H(F7.4,'+j',F7.4),' )'))", n));
+    EXPECT_EQ(complex.labelLine, built(io, "(16H('[Z]abcvw = (',I3,7HX,' )'))", complexWidth));
+    EXPECT_EQ(real.separator, built(io, "(9H(11X,'( ',I3,6HX,')'))", realWidth));
+    EXPECT_EQ(real.row, built(io, "(9H(11X,'( ',I1,14H(F8.4,3X),')'))", n));
+    EXPECT_EQ(real.labelledRowP, built(io, "(16H('[P]abcvw = ( ',I1,14H(F8.4,3X),')'))", n));
+    EXPECT_EQ(real.labelLineP, built(io, "(16H('[P]abcvw = ( ',I3,6HX,')'))", realWidth));
+    EXPECT_EQ(real.labelLineC, built(io, "(16H('[C]abcvw = ( ',I3,6HX,')'))", realWidth));
+    EXPECT_EQ(real.labelledRowC, built(io, "(16H('[C]abcvw = ( ',I1,14H(F8.4,3X),')'))", n));
   }
-  EXPECT_EQ(trimmedField(state.complexSeparator), "(11X,'(', 80X,' )')");
-  EXPECT_EQ(trimmedField(state.complexRow), "(11X'(',5(F7.4,'+j',F7.4),' )')");
-  EXPECT_EQ(trimmedField(state.complexLabelledRow), "('[Z]abcvw = (',5(F7.4,'+j',F7.4),' )')");
-  EXPECT_EQ(trimmedField(state.complexLabelLine), "('[Z]abcvw = (', 80X,' )')");
-  EXPECT_EQ(trimmedField(state.realSeparator), "(11X,'( ' 55X,')')");
-  EXPECT_EQ(trimmedField(state.realRow), "(11X,'( '5(F8.4,3X),')')");
-  EXPECT_EQ(trimmedField(state.realLabelledRowP), "('[P]abcvw = ( '5(F8.4,3X),')')");
-  EXPECT_EQ(trimmedField(state.realLabelLineP), "('[P]abcvw = ( ' 55X,')')");
-  EXPECT_EQ(trimmedField(state.realLabelLineC), "('[C]abcvw = ( ' 55X,')')");
-  EXPECT_EQ(trimmedField(state.realLabelledRowC), "('[C]abcvw = ( '5(F8.4,3X),')')");
+}
+
+// Each layout keeps the order last selected for it; an order outside 1..8
+// changes nothing.
+TEST(RowFormats, FollowTheLastOrderSelected) {
+  ReportState state;
+  for (const int n : {3, 5, 9, 0}) {
+    selectComplexRowFormats(state, n);
+    selectRealRowFormats(state, n);
+  }
+  selectCapacitanceLabelledRow(state, 2);
+  EXPECT_EQ(complexRowFormats(state).separator, "(11X,'(', 80X,' )')");
+  EXPECT_EQ(realRowFormats(state).row, "(11X,'( '5(F8.4,3X),')')");
+  EXPECT_EQ(realRowFormats(state).labelledRowC, "('[C]abcvw = ( '2(F8.4,3X),')')");
 }
 
 // Expected records of an n x n layout, from a pattern of record kinds:
@@ -83,7 +105,7 @@ TEST(ComplexSquareLayout, LabelOnTheMiddleRowOrOnItsOwnLine) {
     m.v.fill({0.0968f, 0.6321f});
     const auto records = captureRecords([&](rio::Io& io) {
       ReportState state;
-      buildComplexRowFormats(io, state, c.n);
+      selectComplexRowFormats(state, c.n);
       printComplexMatrix(io, state, m, c.n);
     });
     EXPECT_EQ(records, expectedSquare(c.pattern, c.n, frame)) << "n = " << c.n;
@@ -100,7 +122,7 @@ TEST(ComplexSquareLayout, NegativeImaginaryPartFollowsTheFixedPlusJ) {
   m(2, 2) = {1234.5f, 0.0f};
   const auto records = captureRecords([&](rio::Io& io) {
     ReportState state;
-    buildComplexRowFormats(io, state, 2);
+    selectComplexRowFormats(state, 2);
     printComplexMatrix(io, state, m, 2);
   });
   ASSERT_EQ(records.size(), 3u);
@@ -117,9 +139,9 @@ TEST(RealSquareLayout, LabelsOfThePotentialAndCapacitanceMatrices) {
     m.v.fill(115.821f);
     const auto records = captureRecords([&](rio::Io& io) {
       ReportState state;
-      buildRealRowFormats(io, state, layout.n);
+      selectRealRowFormats(state, layout.n);
       printRealMatrix(io, state, m, layout.n, RealLabel::P);
-      buildCapacitanceLabelledRow(io, state, layout.n);
+      selectCapacitanceLabelledRow(state, layout.n);
       printRealMatrix(io, state, m, layout.n, RealLabel::C);
     });
     std::vector<std::string> expected = expectedSquare(layout.pattern, layout.n, p);
@@ -133,9 +155,9 @@ TEST(SquareLayout, OrderOutsideOneToEightPrintsNothing) {
   ComplexMatrix8 m;
   const auto records = captureRecords([&](rio::Io& io) {
     ReportState state;
-    buildComplexRowFormats(io, state, 0);
+    selectComplexRowFormats(state, 0);
     printComplexMatrix(io, state, m, 0);
-    buildComplexRowFormats(io, state, 9);
+    selectComplexRowFormats(state, 9);
     printComplexMatrix(io, state, m, 9);
   });
   EXPECT_TRUE(records.empty());
