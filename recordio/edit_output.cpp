@@ -98,12 +98,11 @@ constexpr int MaxShortDecimals = 12;
 
 // mantissa / 2^shift * unit rounded to an integer, ties away from zero, for
 // a short magnitude and unit = 10^decimals.
+// Halving the value doubled and truncated, plus one, is the value plus one
+// half, truncated.
 uint64_t roundedScaled(BinaryMagnitude magnitude, uint64_t unit) {
-  const uint64_t scaled = magnitude.mantissa * unit;
-  uint64_t rounded = scaled >> magnitude.shift;
-  const uint64_t remainder = scaled - (rounded << magnitude.shift);
-  if (remainder >= uint64_t{1} << (magnitude.shift - 1)) ++rounded;
-  return rounded;
+  const uint64_t doubled = (magnitude.mantissa * unit) >> (magnitude.shift - 1);
+  return (doubled + 1) >> 1;
 }
 
 // The magnitude of a finite float that is not short, rounded to `decimals`
@@ -284,6 +283,50 @@ void placeShortReal(char* field, bool negative, Unsigned rounded, int width, int
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
+// The field's bytes made blanks, for a width of 4 to 15.
+[[gnu::always_inline]] inline void blankNarrowField(char* field, int width) {
+  constexpr uint64_t EightBlanks = 0x2020202020202020u;
+  if (width >= 8) {
+    std::memcpy(field, &EightBlanks, 8);
+    std::memcpy(field + width - 8, &EightBlanks, 8);
+  } else {
+    std::memcpy(field, &EightBlanks, 4);
+    std::memcpy(field + width - 4, &EightBlanks, 4);
+  }
+}
+
+// The usual F field, 4 to 15 wide, with 1 to 9 decimals, whose value scaled
+// by 10^decimals and rounded fits in 32 bits: blanked, then filled from its
+// end, the decimals first; what is left of `rounded` then is the integer
+// part, which must fit in the room that the sign, the point and the
+// decimals leave.
+void placeNarrowReal(char* field, bool negative, uint32_t rounded, int width, int decimals) {
+  const int room = width - 1 - decimals - int{negative};  // for the integer digits
+  if (room < 0) {
+    fillStars(field, width);
+    return;
+  }
+  blankNarrowField(field, width);
+  char* at = field + width;
+  int left = decimals;
+  for (; left >= 2; left -= 2) at = pushPairBefore(rounded, at);
+  if (left != 0) {
+    *--at = static_cast<char>('0' + rounded % 10);
+    rounded /= 10;
+  }
+  if (rounded >= PowersOfTen[static_cast<std::size_t>(room)]) {
+    fillStars(field, width);
+    return;
+  }
+  *--at = '.';
+  if (rounded != 0) {
+    at = digitsBefore(rounded, at);
+  } else if (room > 0) {  // the zero before the point, where there is room for it
+    *--at = '0';
+  }
+  if (negative) *--at = '-';
+}
+
 // The common case: the rounded value scaled by 10^decimals fits in 64 bits,
 // in 32 bits mostly, where a division by 100 costs less.
 void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
@@ -316,18 +359,7 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
-}  // namespace
-
-void editInteger(char* field, int32_t value, int width) {
-  std::array<char, 24> buffer;  // only the digits set are read
-  const auto magnitude = static_cast<uint64_t>(value < 0 ? -static_cast<int64_t>(value) : value);
-  char* const end = buffer.data() + buffer.size();
-  char* at = digitsBefore(magnitude, end);
-  if (value < 0) *--at = '-';
-  placeRightJustified(field, std::string_view(at, static_cast<std::size_t>(end - at)), width);
-}
-
-void editReal(char* field, float value, int width, int decimals) {
+[[gnu::noinline]] void editOtherReal(char* field, float value, int width, int decimals) {
   const auto bits = std::bit_cast<uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
@@ -345,6 +377,35 @@ void editReal(char* field, float value, int width, int decimals) {
   } else {
     editLongReal(field, negative, magnitudeOf(bits), width, decimals);
   }
+}
+
+}  // namespace
+
+void editInteger(char* field, int32_t value, int width) {
+  std::array<char, 24> buffer;  // only the digits set are read
+  const auto magnitude = static_cast<uint64_t>(value < 0 ? -static_cast<int64_t>(value) : value);
+  char* const end = buffer.data() + buffer.size();
+  char* at = digitsBefore(magnitude, end);
+  if (value < 0) *--at = '-';
+  placeRightJustified(field, std::string_view(at, static_cast<std::size_t>(end - at)), width);
+}
+
+// The fields of the reports take the first way: a normal value, 1 to 9
+// decimals, a width of 4 to 15 and a scaled value within 32 bits; the rest
+// is kept out of line, so that this way needs few registers.
+void editReal(char* field, float value, int width, int decimals) {
+  const auto bits = std::bit_cast<uint32_t>(value);
+  const int shift = IntegerMantissaExponent - static_cast<int>((bits >> 23) & 0xFF);
+  if (static_cast<unsigned>(shift - 1) < 63u && static_cast<unsigned>(decimals - 1) < 9u &&
+      static_cast<unsigned>(width - 4) < 12u) {
+    const BinaryMagnitude magnitude{(bits & 0x7FFFFF) | 0x800000, shift};
+    const uint64_t rounded = roundedScaled(magnitude, PowersOfTen[static_cast<std::size_t>(decimals)]);
+    if (rounded <= UINT32_MAX) {
+      placeNarrowReal(field, (bits >> 31) != 0, static_cast<uint32_t>(rounded), width, decimals);
+      return;
+    }
+  }
+  editOtherReal(field, value, width, decimals);
 }
 
 void editText(char* field, std::string_view text, int width) {
