@@ -35,6 +35,13 @@ constexpr std::array<char, 200> DigitPairs = [] {
   return pairs;
 }();
 
+// " 0" .. " 9", "10" .. "99": a number below 100 right-justified in two bytes.
+constexpr std::array<char, 200> BlankedPairs = [] {
+  std::array<char, 200> pairs = DigitPairs;
+  for (std::size_t i = 0; i < 10; ++i) pairs[2 * i] = ' ';
+  return pairs;
+}();
+
 // Puts the two last digits of `value` before `at` and takes them off `value`.
 template <class Unsigned>
 char* pushPairBefore(Unsigned& value, char* at) {
@@ -283,49 +290,81 @@ void placeShortReal(char* field, bool negative, Unsigned rounded, int width, int
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
-// The field's bytes made blanks, for a width of 4 to 15.
-[[gnu::always_inline]] inline void blankNarrowField(char* field, int width) {
-  constexpr uint64_t EightBlanks = 0x2020202020202020u;
-  if (width >= 8) {
-    std::memcpy(field, &EightBlanks, 8);
-    std::memcpy(field + width - 8, &EightBlanks, 8);
-  } else {
-    std::memcpy(field, &EightBlanks, 4);
-    std::memcpy(field + width - 4, &EightBlanks, 4);
-  }
+// Four digits of `value` < 10^4, the first in the lowest byte (the first in memory).
+uint32_t fourDigits(uint32_t value) {
+  const uint32_t high = value / 100;
+  uint16_t first;
+  uint16_t second;
+  std::memcpy(&first, &DigitPairs[2 * high], 2);
+  std::memcpy(&second, &DigitPairs[2 * (value - high * 100)], 2);
+  return first | (uint32_t{second} << 16);
 }
 
-// The usual F field, 4 to 15 wide, with 1 to 9 decimals, whose value scaled
-// by 10^decimals and rounded fits in 32 bits: blanked, then filled from its
-// end, the decimals first; what is left of `rounded` then is the integer
-// part, which must fit in the room that the sign, the point and the
-// decimals leave.
-void placeNarrowReal(char* field, bool negative, uint32_t rounded, int width, int decimals) {
-  const int room = width - 1 - decimals - int{negative};  // for the integer digits
-  if (room < 0) {
+// The last eight bytes of a field of `Decimals` (1 .. 7) decimals as one
+// word, the first byte in the lowest: the decimals of `fraction` <
+// 10^Decimals at its end, the point before them, blanks before the point.
+template <int Decimals>
+uint64_t pointAndDecimals(uint32_t fraction) {
+  uint64_t digits;
+  if constexpr (Decimals == 1) {
+    digits = uint64_t{'0' + fraction} << 56;
+  } else if constexpr (Decimals <= 4) {
+    digits = uint64_t{fourDigits(fraction)} << 32;
+  } else {
+    const uint32_t high = fraction / 10000;
+    digits = fourDigits(high) | (uint64_t{fourDigits(fraction - high * 10000)} << 32);
+  }
+  constexpr uint64_t DecimalBytes = ~uint64_t{0} << (8 * (8 - Decimals));
+  constexpr uint64_t BlankBytes = (uint64_t{1} << (8 * (7 - Decimals))) - 1;
+  constexpr uint64_t PointAfterBlanks = (0x2020202020202020u & BlankBytes) | (uint64_t{'.'} << (8 * (7 - Decimals)));
+  return (digits & DecimalBytes) | PointAfterBlanks;
+}
+
+// The usual F field, 4 to 15 wide, with `Decimals` (1 .. 7) decimals, of a
+// normal value below 2^23 (its binary point `shift` places into the
+// mantissa, 1 .. 63): its last eight bytes stored as one word and the bytes
+// before them blanked, then the integer digits, the zero and the sign put
+// before the point. The integer part must fit in the room that the sign,
+// the point and the decimals leave.
+template <int Decimals>
+void placeNarrowReal(char* field, uint32_t bits, int shift, int width) {
+  constexpr uint64_t Unit = PowersOfTen[Decimals];
+  const bool negative = (bits >> 31) != 0;
+  const uint64_t rounded = roundedScaled({(bits & 0x7FFFFF) | 0x800000, shift}, Unit);
+  const auto integer = static_cast<uint32_t>(rounded / Unit);  // below 2^24
+  const int room = width - 1 - Decimals - int{negative};  // for the integer digits
+  if (room < 0 || integer >= PowersOfTen[static_cast<std::size_t>(room)]) {
     fillStars(field, width);
     return;
   }
-  blankNarrowField(field, width);
-  char* at = field + width;
-  int left = decimals;
-  for (; left >= 2; left -= 2) at = pushPairBefore(rounded, at);
-  if (left != 0) {
-    *--at = static_cast<char>('0' + rounded % 10);
-    rounded /= 10;
+  const uint64_t last = pointAndDecimals<Decimals>(static_cast<uint32_t>(rounded - integer * Unit));
+  char* const end = field + width;
+  if (width >= 8) {
+    constexpr uint64_t EightBlanks = 0x2020202020202020u;
+    std::memcpy(field, &EightBlanks, 8);
+    std::memcpy(end - 8, &last, 8);
+  } else {  // the field is the end of `last`
+    const uint64_t fieldStart = last >> (8 * (8 - width));
+    const auto lastFour = static_cast<uint32_t>(last >> 32);
+    std::memcpy(field, &fieldStart, 4);
+    std::memcpy(end - 4, &lastFour, 4);
   }
-  if (rounded >= PowersOfTen[static_cast<std::size_t>(room)]) {
-    fillStars(field, width);
-    return;
-  }
-  *--at = '.';
-  if (rounded != 0) {
-    at = digitsBefore(rounded, at);
+  char* at = end - Decimals - 1;
+  if (integer < 100 && room >= 2) {  // mostly: one pair, " 0" for zero
+    std::memcpy(at - 2, &BlankedPairs[2 * integer], 2);
+    at -= integer >= 10 ? 2 : 1;
+  } else if (integer != 0) {
+    at = digitsBefore(integer, at);
   } else if (room > 0) {  // the zero before the point, where there is room for it
     *--at = '0';
   }
   if (negative) *--at = '-';
 }
+
+using NarrowRealPlacer = void (*)(char*, uint32_t, int, int);
+constexpr std::array<NarrowRealPlacer, 7> NarrowRealPlacers{
+    placeNarrowReal<1>, placeNarrowReal<2>, placeNarrowReal<3>, placeNarrowReal<4>,
+    placeNarrowReal<5>, placeNarrowReal<6>, placeNarrowReal<7>};
 
 // The common case: the rounded value scaled by 10^decimals fits in 64 bits,
 // in 32 bits mostly, where a division by 100 costs less.
@@ -390,22 +429,18 @@ void editInteger(char* field, int32_t value, int width) {
   placeRightJustified(field, std::string_view(at, static_cast<std::size_t>(end - at)), width);
 }
 
-// The fields of the reports take the first way: a normal value, 1 to 9
-// decimals, a width of 4 to 15 and a scaled value within 32 bits; the rest
-// is kept out of line, so that this way needs few registers.
+// The fields of the reports take the first way: a normal value below 2^23,
+// 1 to 7 decimals and a width of 4 to 15; the rest is kept out of line, so
+// that this way needs few registers.
 void editReal(char* field, float value, int width, int decimals) {
   const auto bits = std::bit_cast<uint32_t>(value);
   const int shift = IntegerMantissaExponent - static_cast<int>((bits >> 23) & 0xFF);
-  if (static_cast<unsigned>(shift - 1) < 63u && static_cast<unsigned>(decimals - 1) < 9u &&
+  if (static_cast<unsigned>(shift - 1) < 63u && static_cast<unsigned>(decimals - 1) < 7u &&
       static_cast<unsigned>(width - 4) < 12u) {
-    const BinaryMagnitude magnitude{(bits & 0x7FFFFF) | 0x800000, shift};
-    const uint64_t rounded = roundedScaled(magnitude, PowersOfTen[static_cast<std::size_t>(decimals)]);
-    if (rounded <= UINT32_MAX) {
-      placeNarrowReal(field, (bits >> 31) != 0, static_cast<uint32_t>(rounded), width, decimals);
-      return;
-    }
+    NarrowRealPlacers[static_cast<std::size_t>(decimals - 1)](field, bits, shift, width);
+  } else {
+    editOtherReal(field, value, width, decimals);
   }
-  editOtherReal(field, value, width, decimals);
 }
 
 void editText(char* field, std::string_view text, int width) {
