@@ -327,7 +327,7 @@ uint64_t pointAndDecimals(uint32_t fraction) {
 // before the point. The integer part must fit in the room that the sign,
 // the point and the decimals leave.
 template <int Decimals>
-void placeNarrowReal(char* field, uint32_t bits, int shift, int width) {
+[[gnu::always_inline]] inline void placeNarrowReal(char* field, uint32_t bits, int shift, int width) {
   constexpr uint64_t Unit = PowersOfTen[Decimals];
   const bool negative = (bits >> 31) != 0;
   const uint64_t rounded = roundedScaled({(bits & 0x7FFFFF) | 0x800000, shift}, Unit);
@@ -360,11 +360,6 @@ void placeNarrowReal(char* field, uint32_t bits, int shift, int width) {
   }
   if (negative) *--at = '-';
 }
-
-using NarrowRealPlacer = void (*)(char*, uint32_t, int, int);
-constexpr std::array<NarrowRealPlacer, 7> NarrowRealPlacers{
-    placeNarrowReal<1>, placeNarrowReal<2>, placeNarrowReal<3>, placeNarrowReal<4>,
-    placeNarrowReal<5>, placeNarrowReal<6>, placeNarrowReal<7>};
 
 // The common case: the rounded value scaled by 10^decimals fits in 64 bits,
 // in 32 bits mostly, where a division by 100 costs less.
@@ -421,6 +416,15 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
 }  // namespace
 
 void editInteger(char* field, int32_t value, int width) {
+  const bool negative = value < 0;
+  if (static_cast<uint32_t>(value + 99) < 199u && width >= 2 + int{negative}) {  // mostly: one pair
+    const auto magnitude = static_cast<uint32_t>(negative ? -value : value);
+    char* const end = field + width;
+    fillBlanks(field, static_cast<std::size_t>(width - 2));
+    std::memcpy(end - 2, &BlankedPairs[2 * magnitude], 2);
+    if (negative) end[magnitude >= 10 ? -3 : -2] = '-';
+    return;
+  }
   std::array<char, 24> buffer;  // only the digits set are read
   const auto magnitude = static_cast<uint64_t>(value < 0 ? -static_cast<int64_t>(value) : value);
   char* const end = buffer.data() + buffer.size();
@@ -435,12 +439,19 @@ void editInteger(char* field, int32_t value, int width) {
 void editReal(char* field, float value, int width, int decimals) {
   const auto bits = std::bit_cast<uint32_t>(value);
   const int shift = IntegerMantissaExponent - static_cast<int>((bits >> 23) & 0xFF);
-  if (static_cast<unsigned>(shift - 1) < 63u && static_cast<unsigned>(decimals - 1) < 7u &&
-      static_cast<unsigned>(width - 4) < 12u) {
-    NarrowRealPlacers[static_cast<std::size_t>(decimals - 1)](field, bits, shift, width);
-  } else {
-    editOtherReal(field, value, width, decimals);
+  if (static_cast<unsigned>(shift - 1) < 63u && static_cast<unsigned>(width - 4) < 12u) {
+    switch (decimals) {
+      case 1: return placeNarrowReal<1>(field, bits, shift, width);
+      case 2: return placeNarrowReal<2>(field, bits, shift, width);
+      case 3: return placeNarrowReal<3>(field, bits, shift, width);
+      case 4: return placeNarrowReal<4>(field, bits, shift, width);
+      case 5: return placeNarrowReal<5>(field, bits, shift, width);
+      case 6: return placeNarrowReal<6>(field, bits, shift, width);
+      case 7: return placeNarrowReal<7>(field, bits, shift, width);
+      default: break;
+    }
   }
+  editOtherReal(field, value, width, decimals);
 }
 
 void editText(char* field, std::string_view text, int width) {

@@ -174,4 +174,18 @@ TEST(RealEditing, WithoutDecimalsAValueBelowOneKeepsItsZero) {
   EXPECT_EQ(edited(0.5f, 2, 0), "1.");
 }
 
+TEST(IntegerEditing, RightJustifiedOrStarsInEveryWidth) {
+  for (const int32_t value : {0, 7, -7, 9, -9, 10, -10, 99, -99, 100, -100, 12345, -12345, INT32_MAX, INT32_MIN}) {
+    char text[16];
+    const int size = std::snprintf(text, sizeof text, "%d", value);
+    for (int width = 1; width <= 16; ++width) {
+      std::string out(static_cast<std::size_t>(width), '?');
+      rio::editInteger(out.data(), value, width);
+      const std::string expected = size > width ? std::string(static_cast<std::size_t>(width), '*')
+                                                : std::string(static_cast<std::size_t>(width - size), ' ') + text;
+      EXPECT_EQ(out, expected) << value << " I" << width;
+    }
+  }
+}
+
 }  // namespace
