@@ -320,6 +320,14 @@ uint64_t pointAndDecimals(uint32_t fraction) {
   return (digits & DecimalBytes) | PointAfterBlanks;
 }
 
+// The integers that fit in a room of -5 .. 13 digits (the index less 5):
+// none where the room is negative, below 10^room else.
+constexpr std::array<uint64_t, 19> IntegerLimits = [] {
+  std::array<uint64_t, 19> limits{};
+  for (std::size_t i = 5; i < limits.size(); ++i) limits[i] = PowersOfTen[i - 5];
+  return limits;
+}();
+
 // The usual F field, 4 to 15 wide, with `Decimals` (1 .. 7) decimals, of a
 // normal value below 2^23 (its binary point `shift` places into the
 // mantissa, 1 .. 63): its last eight bytes stored as one word and the bytes
@@ -333,7 +341,7 @@ template <int Decimals>
   const uint64_t rounded = roundedScaled({(bits & 0x7FFFFF) | 0x800000, shift}, Unit);
   const auto integer = static_cast<uint32_t>(rounded / Unit);  // below 2^24
   const int room = width - 1 - Decimals - int{negative};  // for the integer digits
-  if (room < 0 || integer >= PowersOfTen[static_cast<std::size_t>(room)]) {
+  if (integer >= IntegerLimits[static_cast<std::size_t>(room + 5)]) {
     fillStars(field, width);
     return;
   }
@@ -361,8 +369,8 @@ template <int Decimals>
   if (negative) *--at = '-';
 }
 
-// The common case: the rounded value scaled by 10^decimals fits in 64 bits,
-// in 32 bits mostly, where a division by 100 costs less.
+// A short value in any field: the rounded value scaled by 10^decimals fits
+// in 64 bits, in 32 bits mostly, where a division by 100 costs less.
 void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
   if (decimals >= width) {  // no room for the point and the decimals
     fillStars(field, width);
@@ -376,7 +384,7 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
   }
 }
 
-// Kept out of line, so that the common case needs few registers.
+// Kept out of line, so that the short case needs few registers.
 [[gnu::noinline]] void editLongReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
   const RoundedDecimal rounded(magnitude, decimals);
   const RealLayout layout = layoutOf(negative, rounded.integerDigitCount(), width, decimals);
@@ -393,6 +401,8 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
+// Every F field but the narrow usual ones: wide fields, zeros, many or no
+// decimals, large, subnormal and special values.
 [[gnu::noinline]] void editOtherReal(char* field, float value, int width, int decimals) {
   const auto bits = std::bit_cast<uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
