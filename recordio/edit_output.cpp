@@ -427,7 +427,7 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
 
 void editInteger(char* field, int32_t value, int width) {
   const bool negative = value < 0;
-  if (static_cast<uint32_t>(value + 99) < 199u && width >= 2 + int{negative}) {  // mostly: one pair
+  if (static_cast<uint32_t>(value) + 99u < 199u && width >= 2 + int{negative}) {  // mostly: one pair
     const auto magnitude = static_cast<uint32_t>(negative ? -value : value);
     char* const end = field + width;
     fillBlanks(field, static_cast<std::size_t>(width - 2));
