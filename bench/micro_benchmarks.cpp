@@ -33,19 +33,35 @@ constexpr std::array<int32_t, 8> IntegerValues{1, -7, 42, 999, -12345, 0, 8, 100
 // The echo format of one conductor: ten edits of three kinds and two moves.
 constexpr const char* ConductorEchoFormat = "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)";
 
-void realEditing(benchmark::State& state) {
+// Eight F fields of one record under `format`, the values taken from the
+// two halves of `values` in turn.
+template <std::size_t RecordLength>
+void editEightReals(benchmark::State& state, const char* format, const std::array<float, 16>& values) {
   rio::Io io;
-  rio::FixedText<88> record;
+  rio::FixedText<RecordLength> record;
   std::size_t at = 0;
   for (auto _ : state) {
-    const float* v = &RealValues[at];
-    io.writeInternal(record, "(8F11.4)", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    const float* v = &values[at];
+    io.writeInternal(record, format, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
     benchmark::DoNotOptimize(record.bytes.data());
     at ^= 8;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 8);
 }
+
+void realEditing(benchmark::State& state) { editEightReals<88>(state, "(8F11.4)", RealValues); }
 BENCHMARK(realEditing);
+
+// The fields the reports print most: F7.4 .. F10.5, half of the values
+// below one, a fifth negative, one too wide for its field.
+constexpr std::array<float, 16> ReportFieldValues{0.1571f, -0.0042f, 12.75f,   0.9999f,  3.14159f, -48.2f,
+                                                  0.00625f, 231.5f,  -0.3333f, 0.5f,     7.0f,     0.0731f,
+                                                  -1.25f,   99.99f,  0.0002f,  1.0e6f};
+
+void reportFieldEditing(benchmark::State& state) {
+  editEightReals<66>(state, "(F7.4,F8.4,F9.3,F8.3,F7.3,F10.5,F8.4,F9.4)", ReportFieldValues);
+}
+BENCHMARK(reportFieldEditing);
 
 void integerEditing(benchmark::State& state) {
   rio::Io io;

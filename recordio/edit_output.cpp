@@ -35,6 +35,13 @@ constexpr std::array<char, 200> DigitPairs = [] {
   return pairs;
 }();
 
+// " 0" .. " 9", "10" .. "99": a number below 100 right-justified in two bytes.
+constexpr std::array<char, 200> BlankedPairs = [] {
+  std::array<char, 200> pairs = DigitPairs;
+  for (std::size_t i = 0; i < 10; ++i) pairs[2 * i] = ' ';
+  return pairs;
+}();
+
 // Puts the two last digits of `value` before `at` and takes them off `value`.
 template <class Unsigned>
 char* pushPairBefore(Unsigned& value, char* at) {
@@ -98,12 +105,11 @@ constexpr int MaxShortDecimals = 12;
 
 // mantissa / 2^shift * unit rounded to an integer, ties away from zero, for
 // a short magnitude and unit = 10^decimals.
+// Halving the value doubled and truncated, plus one, is the value plus one
+// half, truncated.
 uint64_t roundedScaled(BinaryMagnitude magnitude, uint64_t unit) {
-  const uint64_t scaled = magnitude.mantissa * unit;
-  uint64_t rounded = scaled >> magnitude.shift;
-  const uint64_t remainder = scaled - (rounded << magnitude.shift);
-  if (remainder >= uint64_t{1} << (magnitude.shift - 1)) ++rounded;
-  return rounded;
+  const uint64_t doubled = (magnitude.mantissa * unit) >> (magnitude.shift - 1);
+  return (doubled + 1) >> 1;
 }
 
 // The magnitude of a finite float that is not short, rounded to `decimals`
@@ -284,8 +290,87 @@ void placeShortReal(char* field, bool negative, Unsigned rounded, int width, int
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
-// The common case: the rounded value scaled by 10^decimals fits in 64 bits,
-// in 32 bits mostly, where a division by 100 costs less.
+// Four digits of `value` < 10^4, the first in the lowest byte (the first in memory).
+uint32_t fourDigits(uint32_t value) {
+  const uint32_t high = value / 100;
+  uint16_t first;
+  uint16_t second;
+  std::memcpy(&first, &DigitPairs[2 * high], 2);
+  std::memcpy(&second, &DigitPairs[2 * (value - high * 100)], 2);
+  return first | (uint32_t{second} << 16);
+}
+
+// The last eight bytes of a field of `Decimals` (1 .. 7) decimals as one
+// word, the first byte in the lowest: the decimals of `fraction` <
+// 10^Decimals at its end, the point before them, blanks before the point.
+template <int Decimals>
+uint64_t pointAndDecimals(uint32_t fraction) {
+  uint64_t digits;
+  if constexpr (Decimals == 1) {
+    digits = uint64_t{'0' + fraction} << 56;
+  } else if constexpr (Decimals <= 4) {
+    digits = uint64_t{fourDigits(fraction)} << 32;
+  } else {
+    const uint32_t high = fraction / 10000;
+    digits = fourDigits(high) | (uint64_t{fourDigits(fraction - high * 10000)} << 32);
+  }
+  constexpr uint64_t DecimalBytes = ~uint64_t{0} << (8 * (8 - Decimals));
+  constexpr uint64_t BlankBytes = (uint64_t{1} << (8 * (7 - Decimals))) - 1;
+  constexpr uint64_t PointAfterBlanks = (0x2020202020202020u & BlankBytes) | (uint64_t{'.'} << (8 * (7 - Decimals)));
+  return (digits & DecimalBytes) | PointAfterBlanks;
+}
+
+// The integers that fit in a room of -5 .. 13 digits (the index less 5):
+// none where the room is negative, below 10^room else.
+constexpr std::array<uint64_t, 19> IntegerLimits = [] {
+  std::array<uint64_t, 19> limits{};
+  for (std::size_t i = 5; i < limits.size(); ++i) limits[i] = PowersOfTen[i - 5];
+  return limits;
+}();
+
+// The usual F field, 4 to 15 wide, with `Decimals` (1 .. 7) decimals, of a
+// normal value below 2^23 (its binary point `shift` places into the
+// mantissa, 1 .. 63): its last eight bytes stored as one word and the bytes
+// before them blanked, then the integer digits, the zero and the sign put
+// before the point. The integer part must fit in the room that the sign,
+// the point and the decimals leave.
+template <int Decimals>
+[[gnu::always_inline]] inline void placeNarrowReal(char* field, uint32_t bits, int shift, int width) {
+  constexpr uint64_t Unit = PowersOfTen[Decimals];
+  const bool negative = (bits >> 31) != 0;
+  const uint64_t rounded = roundedScaled({(bits & 0x7FFFFF) | 0x800000, shift}, Unit);
+  const auto integer = static_cast<uint32_t>(rounded / Unit);  // below 2^24
+  const int room = width - 1 - Decimals - int{negative};  // for the integer digits
+  if (integer >= IntegerLimits[static_cast<std::size_t>(room + 5)]) {
+    fillStars(field, width);
+    return;
+  }
+  const uint64_t last = pointAndDecimals<Decimals>(static_cast<uint32_t>(rounded - integer * Unit));
+  char* const end = field + width;
+  if (width >= 8) {
+    constexpr uint64_t EightBlanks = 0x2020202020202020u;
+    std::memcpy(field, &EightBlanks, 8);
+    std::memcpy(end - 8, &last, 8);
+  } else {  // the field is the end of `last`
+    const uint64_t fieldStart = last >> (8 * (8 - width));
+    const auto lastFour = static_cast<uint32_t>(last >> 32);
+    std::memcpy(field, &fieldStart, 4);
+    std::memcpy(end - 4, &lastFour, 4);
+  }
+  char* at = end - Decimals - 1;
+  if (integer < 100 && room >= 2) {  // mostly: one pair, " 0" for zero
+    std::memcpy(at - 2, &BlankedPairs[2 * integer], 2);
+    at -= integer >= 10 ? 2 : 1;
+  } else if (integer != 0) {
+    at = digitsBefore(integer, at);
+  } else if (room > 0) {  // the zero before the point, where there is room for it
+    *--at = '0';
+  }
+  if (negative) *--at = '-';
+}
+
+// A short value in any field: the rounded value scaled by 10^decimals fits
+// in 64 bits, in 32 bits mostly, where a division by 100 costs less.
 void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
   if (decimals >= width) {  // no room for the point and the decimals
     fillStars(field, width);
@@ -299,7 +384,7 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
   }
 }
 
-// Kept out of line, so that the common case needs few registers.
+// Kept out of line, so that the short case needs few registers.
 [[gnu::noinline]] void editLongReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
   const RoundedDecimal rounded(magnitude, decimals);
   const RealLayout layout = layoutOf(negative, rounded.integerDigitCount(), width, decimals);
@@ -316,18 +401,9 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
-}  // namespace
-
-void editInteger(char* field, int32_t value, int width) {
-  std::array<char, 24> buffer;  // only the digits set are read
-  const auto magnitude = static_cast<uint64_t>(value < 0 ? -static_cast<int64_t>(value) : value);
-  char* const end = buffer.data() + buffer.size();
-  char* at = digitsBefore(magnitude, end);
-  if (value < 0) *--at = '-';
-  placeRightJustified(field, std::string_view(at, static_cast<std::size_t>(end - at)), width);
-}
-
-void editReal(char* field, float value, int width, int decimals) {
+// Every F field but the narrow usual ones: wide fields, zeros, many or no
+// decimals, large, subnormal and special values.
+[[gnu::noinline]] void editOtherReal(char* field, float value, int width, int decimals) {
   const auto bits = std::bit_cast<uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
@@ -345,6 +421,47 @@ void editReal(char* field, float value, int width, int decimals) {
   } else {
     editLongReal(field, negative, magnitudeOf(bits), width, decimals);
   }
+}
+
+}  // namespace
+
+void editInteger(char* field, int32_t value, int width) {
+  const bool negative = value < 0;
+  if (static_cast<uint32_t>(value) + 99u < 199u && width >= 2 + int{negative}) {  // mostly: one pair
+    const auto magnitude = static_cast<uint32_t>(negative ? -value : value);
+    char* const end = field + width;
+    fillBlanks(field, static_cast<std::size_t>(width - 2));
+    std::memcpy(end - 2, &BlankedPairs[2 * magnitude], 2);
+    if (negative) end[magnitude >= 10 ? -3 : -2] = '-';
+    return;
+  }
+  std::array<char, 24> buffer;  // only the digits set are read
+  const auto magnitude = static_cast<uint64_t>(value < 0 ? -static_cast<int64_t>(value) : value);
+  char* const end = buffer.data() + buffer.size();
+  char* at = digitsBefore(magnitude, end);
+  if (value < 0) *--at = '-';
+  placeRightJustified(field, std::string_view(at, static_cast<std::size_t>(end - at)), width);
+}
+
+// The fields of the reports take the first way: a normal value below 2^23,
+// 1 to 7 decimals and a width of 4 to 15; the rest is kept out of line, so
+// that this way needs few registers.
+void editReal(char* field, float value, int width, int decimals) {
+  const auto bits = std::bit_cast<uint32_t>(value);
+  const int shift = IntegerMantissaExponent - static_cast<int>((bits >> 23) & 0xFF);
+  if (static_cast<unsigned>(shift - 1) < 63u && static_cast<unsigned>(width - 4) < 12u) {
+    switch (decimals) {
+      case 1: return placeNarrowReal<1>(field, bits, shift, width);
+      case 2: return placeNarrowReal<2>(field, bits, shift, width);
+      case 3: return placeNarrowReal<3>(field, bits, shift, width);
+      case 4: return placeNarrowReal<4>(field, bits, shift, width);
+      case 5: return placeNarrowReal<5>(field, bits, shift, width);
+      case 6: return placeNarrowReal<6>(field, bits, shift, width);
+      case 7: return placeNarrowReal<7>(field, bits, shift, width);
+      default: break;
+    }
+  }
+  editOtherReal(field, value, width, decimals);
 }
 
 void editText(char* field, std::string_view text, int width) {

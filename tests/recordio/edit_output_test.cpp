@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "recordio/edit_output.h"
 
@@ -52,6 +53,66 @@ std::string edited(float value, int width, int decimals) {
 }
 
 std::string trimmedLeft(const std::string& text) { return text.substr(text.find_first_not_of(' ')); }
+
+// The whole F field from the exact text: right-justified; where it is one
+// byte too long, the zero before the point goes (unless no decimal follows
+// it); asterisks when it still does not fit.
+std::string referenceField(const std::string& exact, int width, int decimals) {
+  std::string text = exact;
+  const std::size_t zeroAt = text[0] == '-' ? 1 : 0;
+  const auto size = [&] { return static_cast<int>(text.size()); };
+  if (size() > width && decimals > 0 && text.compare(zeroAt, 2, "0.") == 0) text.erase(zeroAt, 1);
+  if (size() > width) return std::string(static_cast<std::size_t>(width), '*');
+  return std::string(static_cast<std::size_t>(width - size()), ' ') + text;
+}
+
+// Every field width up to 20 for one value and number of decimals.
+void expectEveryNarrowWidth(float value, int decimals) {
+  const std::string exact = referenceReal(value, decimals);
+  for (int width = 1; width <= 20; ++width) {
+    ASSERT_EQ(edited(value, width, decimals), referenceField(exact, width, decimals))
+        << value << " F" << width << "." << decimals;
+  }
+}
+
+TEST(RealEditing, NarrowFieldsOverEveryBinaryExponentOfTheUsualValues) {
+  std::mt19937 random(2468);
+  for (int exponent = -40; exponent <= 34; ++exponent) {
+    for (int i = 0; i < 12; ++i) {
+      const auto mantissa = static_cast<float>((random() & 0x7FFFFF) | 0x800000);
+      const float magnitude = std::ldexp(mantissa, exponent - 23);
+      for (int decimals = 0; decimals <= 9; ++decimals) {
+        expectEveryNarrowWidth(magnitude, decimals);
+        expectEveryNarrowWidth(-magnitude, decimals);
+      }
+    }
+  }
+}
+
+TEST(RealEditing, NarrowFieldsAtTiesAndWhereTheDigitCountChanges) {
+  std::mt19937 random(1357);
+  for (int decimals = 0; decimals <= 8; ++decimals) {
+    // q / 2^(decimals + 1), q odd, is halfway between two values of `decimals` decimals.
+    for (int i = 0; i < 300; ++i) {
+      const int bits = 1 + static_cast<int>(random() % 24);
+      const auto odd = static_cast<float>((random() & ((1u << bits) - 1)) | 1u);
+      const float tie = std::ldexp(odd, -(decimals + 1));
+      expectEveryNarrowWidth(tie, decimals);
+      expectEveryNarrowWidth(-tie, decimals);
+    }
+    // Around 10^j - 10^-decimals / 2, where rounding up adds a digit, and
+    // around 10^-decimals / 2, where a negative value stops rounding to zero.
+    for (int j = 0; j <= 8; ++j) {
+      for (const double around : {std::pow(10.0, j) - 0.5 * std::pow(10.0, -decimals), 0.5 * std::pow(10.0, -decimals)}) {
+        float value = std::nextafter(std::nextafter(static_cast<float>(around), 0.0f), 0.0f);
+        for (int step = 0; step < 5; ++step, value = std::nextafter(value, FLT_MAX)) {
+          expectEveryNarrowWidth(value, decimals);
+          expectEveryNarrowWidth(-value, decimals);
+        }
+      }
+    }
+  }
+}
 
 TEST(RealEditing, MatchesTheExactExpansionOverTheWholeRange) {
   std::mt19937 random(12345);
@@ -111,6 +172,20 @@ TEST(RealEditing, WithoutDecimalsAValueBelowOneKeepsItsZero) {
   EXPECT_EQ(edited(-0.4f, 2, 0), "**");
   EXPECT_EQ(edited(-0.4f, 4, 0), " -0.");
   EXPECT_EQ(edited(0.5f, 2, 0), "1.");
+}
+
+TEST(IntegerEditing, RightJustifiedOrStarsInEveryWidth) {
+  for (const int32_t value : {0, 7, -7, 9, -9, 10, -10, 99, -99, 100, -100, 12345, -12345, INT32_MAX, INT32_MIN}) {
+    char text[16];
+    const int size = std::snprintf(text, sizeof text, "%d", value);
+    for (int width = 1; width <= 16; ++width) {
+      std::string out(static_cast<std::size_t>(width), '?');
+      rio::editInteger(out.data(), value, width);
+      const std::string expected = size > width ? std::string(static_cast<std::size_t>(width), '*')
+                                                : std::string(static_cast<std::size_t>(width - size), ' ') + text;
+      EXPECT_EQ(out, expected) << value << " I" << width;
+    }
+  }
 }
 
 }  // namespace
