@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "recordio/byte_scan.h"
 #include "recordio/edit_input.h"
@@ -14,14 +16,6 @@
 
 namespace rio {
 
-class IoState {
- public:
-  explicit IoState(ConsoleStreams console) : units(console), errorFd(console.errorFd) {}
-  UnitTable units;
-  int errorFd;
-  FormatCache formats;
-  std::string internal;  // the record of an internal write
-};
 
 namespace {
 
@@ -223,6 +217,249 @@ void runOutput(const FormatProgram& program, std::span<const OutItem> items, Sin
   for (const OutItem& item : items) list.put(item, ++itemNumber);
   list.finish();
 }
+
+// A format's records laid out once, for the statements that move only
+// forwards and write no more than the buffer holds: step k holds the bytes
+// that the control items before data edit k write (literals, blanks of
+// moves, and the ends of records), then that edit. A statement that
+// consumes m edits writes steps 0 .. m-1 with their fields, then the bytes
+// of step m up to its last literal or record end: the blanks of a move at a
+// record's end are never written.
+//
+// Anything the plan does not cover goes the general way before a byte is
+// taken into the record, and that way then writes the same bytes or fails
+// as it always does: tabs, "$", the reversion, A without a width, a type
+// that does not match, a record past the length limit, records that do not
+// fit in the buffer.
+class OutputPlan {
+ public:
+  struct Step {
+    int32_t offset = 0;        // of the control bytes in the pool
+    int32_t length = 0;        // the control bytes before the edit
+    int32_t recordLength = 0;  // without the blanks at their end
+    Op op = Op::End;           // the edit; End where the step ends a statement only
+    int32_t width = 0;
+    int32_t decimals = 0;
+  };
+
+  explicit OutputPlan(const FormatProgram& program);
+
+  const Step* steps() const { return steps_.data(); }
+  const Step* editsEnd() const { return steps_.data() + editCount_; }
+  const Step* end() const { return steps_.data() + steps_.size(); }
+  const char* bytes(const Step& step) const { return pool_.data() + step.offset; }
+  // The most bytes a planned statement writes, record ends included.
+  int64_t mostBytes() const { return mostBytes_; }
+
+ private:
+  // Records what the control items write; the cursor performs them as a
+  // statement does. `column` is where the record stands, as the record
+  // length limit counts it.
+  class Recorder final : public ControlSink {
+   public:
+    Recorder(std::string& pool, int64_t column)
+        : pool_(pool), from_(pool.size()), recordEnd_(pool.size()), column_(column) {}
+    void literal(std::string_view bytes) override {
+      if (!fits(static_cast<int64_t>(bytes.size()))) return;
+      pool_.append(bytes);
+      column_ += static_cast<int64_t>(bytes.size());
+      recordEnd_ = pool_.size();
+    }
+    void skip(int columns) override {
+      if (columns < 0 || !fits(columns)) return;
+      pool_.append(static_cast<std::size_t>(columns), ' ');
+      column_ += columns;
+    }
+    // Blanks of a move are dropped where the record ends behind them.
+    void slash() override {
+      pool_.resize(recordEnd_);
+      pool_.append("\r\n");
+      recordEnd_ = pool_.size();
+      column_ = 0;
+    }
+    void tab(int) override { covered = false; }
+    void dollar() override { covered = false; }
+    int64_t length() const { return static_cast<int64_t>(pool_.size() - from_); }
+    int64_t recordLength() const { return static_cast<int64_t>(recordEnd_ - from_); }
+    int64_t column() const { return column_; }
+    bool covered = true;
+
+   private:
+    bool fits(int64_t count) {
+      if (column_ + count > MaxRecordLength) covered = false;
+      return covered;
+    }
+    std::string& pool_;
+    std::size_t from_;
+    std::size_t recordEnd_;
+    int64_t column_;
+  };
+
+  // Planned edits at most: a longer statement goes the general way.
+  static constexpr std::size_t MostEdits = 64;
+  // Planned bytes at most: more never fit in the buffer.
+  static constexpr int64_t MostPlannedBytes = static_cast<int64_t>(StreamBufferSize);
+
+  bool addStep(FormatCursor& cursor, int64_t& column, int64_t& written);
+
+  std::vector<Step> steps_;
+  std::size_t editCount_ = 0;
+  std::string pool_;
+  int64_t mostBytes_ = 0;
+};
+
+OutputPlan::OutputPlan(const FormatProgram& program) {
+  FormatCursor cursor(program);
+  int64_t column = 0;
+  int64_t written = 0;
+  try {
+    while (steps_.size() <= MostEdits && addStep(cursor, column, written)) {
+    }
+  } catch (const FormatError&) {
+    // Too many control items: the general way reports it.
+  }
+}
+
+// Adds the next step; false when no step follows it. `column` is that of
+// the record, `written` the bytes the steps before write.
+bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written) {
+  Recorder recorder(pool_, column);
+  const FormatItem* const edit = cursor.peekData(recorder);
+  if (!recorder.covered || written + recorder.length() > MostPlannedBytes) return false;
+  Step step;
+  step.offset = static_cast<int32_t>(pool_.size() - static_cast<std::size_t>(recorder.length()));
+  step.length = static_cast<int32_t>(recorder.length());
+  step.recordLength = static_cast<int32_t>(recorder.recordLength());
+  mostBytes_ = std::max(mostBytes_, written + step.recordLength);
+  const bool fixedWidth = edit != nullptr && (edit->op != Op::Text || edit->width > 0);
+  if (!fixedWidth || recorder.column() + edit->width > MaxRecordLength ||
+      written + step.length + edit->width > MostPlannedBytes) {
+    steps_.push_back(step);
+    return false;
+  }
+  step.op = edit->op;
+  step.width = edit->width;
+  step.decimals = edit->decimals;
+  steps_.push_back(step);
+  editCount_ = steps_.size();
+  column = recorder.column() + step.width;
+  written += step.length + step.width;
+  cursor.consumeData();
+  return true;
+}
+
+// Writes a statement by its plan straight into the room behind the
+// connection's record; false, with nothing taken into the record, where
+// the plan does not cover the statement.
+class PlannedOutput {
+ public:
+  PlannedOutput(const OutputPlan& plan, char* record) : plan_(plan), step_(plan.steps()), at_(record) {}
+
+  bool put(const OutItem& item) {
+    switch (item.kind) {
+      case OutItem::Kind::Integer: {
+        char* const field = next(Op::Integer);
+        if (field == nullptr) return false;
+        editInteger(field, item.integer, step_[-1].width);
+        return true;
+      }
+      case OutItem::Kind::Real:
+        return putReal(item.real);
+      case OutItem::Kind::ComplexValue:
+        return putReal(item.complex.re) && putReal(item.complex.im);
+      case OutItem::Kind::Text: {
+        char* const field = next(Op::Text);
+        if (field == nullptr) return false;
+        const int width = step_[-1].width;
+        if (static_cast<std::size_t>(width) <= item.text.size()) {
+          copyBytes(field, item.text.data(), static_cast<std::size_t>(width));
+        } else {
+          editText(field, item.text, width);
+        }
+        return true;
+      }
+    }
+    return false;
+  }
+  // Writes the bytes that end the statement; false where the plan has none.
+  bool finish() {
+    if (step_ == plan_.end()) return false;
+    copyBytes(at_, plan_.bytes(*step_), static_cast<std::size_t>(step_->recordLength));
+    at_ += step_->recordLength;
+    return true;
+  }
+  char* end() const { return at_; }
+
+ private:
+  bool putReal(float value) {
+    char* const field = next(Op::Real);
+    if (field == nullptr) return false;
+    editReal(field, value, step_[-1].width, step_[-1].decimals);
+    return true;
+  }
+  // Writes the control bytes of the next step and gives the place of its
+  // field; nullptr where the plan does not go on with an edit of kind `op`.
+  char* next(Op op) {
+    if (step_ == plan_.editsEnd() || step_->op != op) return nullptr;
+    const OutputPlan::Step& step = *step_++;
+    copyBytes(at_, plan_.bytes(step), static_cast<std::size_t>(step.length));
+    char* const field = at_ + step.length;
+    at_ = field + step.width;
+    return field;
+  }
+
+  const OutputPlan& plan_;
+  const OutputPlan::Step* step_;
+  char* at_;
+};
+
+bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connection& connection) {
+  const Connection::Room room = connection.roomForRecords();
+  if (plan.mostBytes() >= room.end - room.from) return false;
+  PlannedOutput output(plan, room.from);
+  for (const OutItem& item : items) {
+    if (!output.put(item)) return false;
+  }
+  if (!output.finish()) return false;
+  connection.tookRecords(output.end());
+  return true;
+}
+
+// The plans of the formats, found by the address of their program (the
+// cache keeps every program where it is for the run).
+class PlanTable {
+ public:
+  const OutputPlan& of(const FormatProgram& program) {
+    Slot& slot = slots_[homeSlot(&program)];
+    if (slot.program == &program) [[likely]]
+      return *slot.plan;
+    return find(program);
+  }
+
+ private:
+  struct Slot {
+    const FormatProgram* program = nullptr;
+    const OutputPlan* plan = nullptr;
+  };
+  static constexpr int SlotBits = 9;
+  static constexpr std::size_t SlotCount = std::size_t{1} << SlotBits;
+
+  static std::size_t homeSlot(const FormatProgram* program) {
+    constexpr std::uint64_t Fibonacci = 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(program) * Fibonacci) >> (64 - SlotBits));
+  }
+  // The home slot is taken by the newest program that hashes to it; every
+  // plan stays in the map.
+  const OutputPlan& find(const FormatProgram& program) {
+    auto found = plans_.find(&program);
+    if (found == plans_.end()) found = plans_.emplace(&program, std::make_unique<OutputPlan>(program)).first;
+    slots_[homeSlot(&program)] = {&program, found->second.get()};
+    return *found->second;
+  }
+
+  std::array<Slot, SlotCount> slots_{};
+  std::unordered_map<const FormatProgram*, std::unique_ptr<OutputPlan>> plans_;
+};
 
 // Formatted input: position items move within the record, "/" reads the next.
 class UnitInput final : public ControlSink {
@@ -446,6 +683,16 @@ std::string withCause(std::string locationLine, std::string_view cause) {
 
 }  // namespace
 
+class IoState {
+ public:
+  explicit IoState(ConsoleStreams console) : units(console), errorFd(console.errorFd) {}
+  UnitTable units;
+  int errorFd;
+  FormatCache formats;
+  PlanTable plans;
+  std::string internal;  // the record of an internal write
+};
+
 RuntimeError::RuntimeError(SourceLocation where, int unit, std::string fileName, std::string cause)
     : std::runtime_error(cause), where_(where), unit_(unit), fileName_(std::move(fileName)), cause_(std::move(cause)) {}
 
@@ -502,6 +749,10 @@ void Io::writeItems(At unit, std::string_view format, std::span<const OutItem> i
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
     const FormatProgram& program = state_->formats.get(format);
+    if (writePlanned(state_->plans.of(program), items, connection)) {
+      connection.finishOutputStatement();
+      return;
+    }
     UnitOutput sink(connection);
     runOutput(program, items, sink);
     sink.takeIn();

@@ -130,6 +130,22 @@ class Connection {
     outBuffer_.setSize(static_cast<std::size_t>(recordEnd - data));
     column_ = handedColumns_ + static_cast<int>(column - data - static_cast<std::ptrdiff_t>(recordStart_));
   }
+  // The room behind the record where an output statement may also end
+  // records: they all fit in the buffer with their ends, which hands them
+  // to the stream without writing anything out.
+  Room roomForRecords() {
+    if (!writable_ || bytesRead_ != 0) return {};
+    Room room = roomAtRecordEnd();
+    char* const limit = outBuffer_.data() + (StreamBufferSize - RecordEnd.size());
+    if (room.end > limit) room.end = limit;
+    return room;
+  }
+  // Takes in the records written into that room, the last one up to
+  // `lastRecordEnd` and still without its end, and ends the last one.
+  void tookRecords(const char* lastRecordEnd) {
+    outBuffer_.setSize(static_cast<std::size_t>(lastRecordEnd - outBuffer_.data()));
+    endRecord();
+  }
   void skipColumns(int count) { column_ += count; }
   void tabToColumn(int column) { column_ = column - 1; }
   // Ends the record with CR LF and hands it to the stream.
