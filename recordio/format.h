@@ -115,7 +115,7 @@ class FormatCache {
   };
   // More slots than the program has formats; a new address takes a free
   // slot among the first few probed from where it hashes to.
-  static constexpr int AddressBits = 8;
+  static constexpr int AddressBits = 10;
   static constexpr std::size_t AddressSlots = std::size_t{1} << AddressBits;
   static constexpr std::size_t AddressProbes = 8;
 

@@ -234,20 +234,19 @@ void runOutput(const FormatProgram& program, std::span<const OutItem> items, Sin
 class OutputPlan {
  public:
   struct Step {
-    int32_t offset = 0;        // of the control bytes in the pool
-    int32_t length = 0;        // the control bytes before the edit
-    int32_t recordLength = 0;  // without the blanks at their end
-    Op op = Op::End;           // the edit; End where the step ends a statement only
+    const char* bytes = nullptr;  // the control bytes, in the pool
+    int32_t length = 0;           // the control bytes before the edit
+    int32_t recordLength = 0;     // without the blanks at their end
+    Op op = Op::End;              // the edit; End where the step ends a statement only
+    bool endsStatement = true;    // false for the step behind the last planned edit
     int32_t width = 0;
     int32_t decimals = 0;
   };
 
   explicit OutputPlan(const FormatProgram& program);
 
+  // Every step with an edit is followed by one more step.
   const Step* steps() const { return steps_.data(); }
-  const Step* editsEnd() const { return steps_.data() + editCount_; }
-  const Step* end() const { return steps_.data() + steps_.size(); }
-  const char* bytes(const Step& step) const { return pool_.data() + step.offset; }
   // The most bytes a planned statement writes, record ends included.
   int64_t mostBytes() const { return mostBytes_; }
 
@@ -303,7 +302,7 @@ class OutputPlan {
   bool addStep(FormatCursor& cursor, int64_t& column, int64_t& written);
 
   std::vector<Step> steps_;
-  std::size_t editCount_ = 0;
+  std::vector<int32_t> offsets_;  // of the steps' bytes in the pool, while it grows
   std::string pool_;
   int64_t mostBytes_ = 0;
 };
@@ -318,6 +317,13 @@ OutputPlan::OutputPlan(const FormatProgram& program) {
   } catch (const FormatError&) {
     // Too many control items: the general way reports it.
   }
+  if (steps_.empty() || steps_.back().op != Op::End) {
+    Step behindTheLast;
+    behindTheLast.endsStatement = false;
+    steps_.push_back(behindTheLast);
+    offsets_.push_back(0);
+  }
+  for (std::size_t k = 0; k < steps_.size(); ++k) steps_[k].bytes = pool_.data() + offsets_[k];
 }
 
 // Adds the next step; false when no step follows it. `column` is that of
@@ -326,8 +332,8 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
   Recorder recorder(pool_, column);
   const FormatItem* const edit = cursor.peekData(recorder);
   if (!recorder.covered || written + recorder.length() > MostPlannedBytes) return false;
+  offsets_.push_back(static_cast<int32_t>(pool_.size() - static_cast<std::size_t>(recorder.length())));
   Step step;
-  step.offset = static_cast<int32_t>(pool_.size() - static_cast<std::size_t>(recorder.length()));
   step.length = static_cast<int32_t>(recorder.length());
   step.recordLength = static_cast<int32_t>(recorder.recordLength());
   mostBytes_ = std::max(mostBytes_, written + step.recordLength);
@@ -341,7 +347,6 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
   step.width = edit->width;
   step.decimals = edit->decimals;
   steps_.push_back(step);
-  editCount_ = steps_.size();
   column = recorder.column() + step.width;
   written += step.length + step.width;
   cursor.consumeData();
@@ -353,7 +358,7 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
 // the plan does not cover the statement.
 class PlannedOutput {
  public:
-  PlannedOutput(const OutputPlan& plan, char* record) : plan_(plan), step_(plan.steps()), at_(record) {}
+  PlannedOutput(const OutputPlan& plan, char* record) : step_(plan.steps()), at_(record) {}
 
   bool put(const OutItem& item) {
     switch (item.kind) {
@@ -383,8 +388,8 @@ class PlannedOutput {
   }
   // Writes the bytes that end the statement; false where the plan has none.
   bool finish() {
-    if (step_ == plan_.end()) return false;
-    copyBytes(at_, plan_.bytes(*step_), static_cast<std::size_t>(step_->recordLength));
+    if (!step_->endsStatement) return false;
+    copyBytes(at_, step_->bytes, static_cast<std::size_t>(step_->recordLength));
     at_ += step_->recordLength;
     return true;
   }
@@ -400,15 +405,14 @@ class PlannedOutput {
   // Writes the control bytes of the next step and gives the place of its
   // field; nullptr where the plan does not go on with an edit of kind `op`.
   char* next(Op op) {
-    if (step_ == plan_.editsEnd() || step_->op != op) return nullptr;
+    if (step_->op != op) return nullptr;
     const OutputPlan::Step& step = *step_++;
-    copyBytes(at_, plan_.bytes(step), static_cast<std::size_t>(step.length));
+    copyBytes(at_, step.bytes, static_cast<std::size_t>(step.length));
     char* const field = at_ + step.length;
     at_ = field + step.width;
     return field;
   }
 
-  const OutputPlan& plan_;
   const OutputPlan::Step* step_;
   char* at_;
 };
@@ -423,6 +427,19 @@ bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connec
   if (!output.finish()) return false;
   connection.tookRecords(output.end());
   return true;
+}
+
+// A statement item by item, as the format's control performs it.
+[[gnu::noinline]] void writeGeneral(const FormatProgram& program, std::span<const OutItem> items,
+                                    Connection& connection) {
+  UnitOutput sink(connection);
+  runOutput(program, items, sink);
+  sink.takeIn();
+  if (sink.dollarSeen) {
+    connection.leaveRecordOpen();
+  } else {
+    connection.endRecord();
+  }
 }
 
 // The plans of the formats, found by the address of their program (the
@@ -749,18 +766,7 @@ void Io::writeItems(At unit, std::string_view format, std::span<const OutItem> i
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
     const FormatProgram& program = state_->formats.get(format);
-    if (writePlanned(state_->plans.of(program), items, connection)) {
-      connection.finishOutputStatement();
-      return;
-    }
-    UnitOutput sink(connection);
-    runOutput(program, items, sink);
-    sink.takeIn();
-    if (sink.dollarSeen) {
-      connection.leaveRecordOpen();
-    } else {
-      connection.endRecord();
-    }
+    if (!writePlanned(state_->plans.of(program), items, connection)) writeGeneral(program, items, connection);
     connection.finishOutputStatement();
   });
 }

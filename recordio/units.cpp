@@ -414,7 +414,7 @@ Connection& UnitTable::freeSlot() {
   return *slots_.emplace_back(std::make_unique<Connection>());
 }
 
-Connection& UnitTable::get(int unit) {
+Connection& UnitTable::getOther(int unit) {
   if (Connection* connection = find(unit)) [[likely]]
     return *connection;
   return openByNumber(unit);

@@ -259,7 +259,11 @@ class UnitTable {
 
   // The connection of a unit; a unit never opened is connected to a file
   // named after its number.
-  Connection& get(int unit);
+  Connection& get(int unit) {
+    if (lastFound_ != nullptr && lastFound_->connected() && lastFound_->unit() == unit) [[likely]]
+      return *lastFound_;
+    return getOther(unit);
+  }
   Connection* find(int unit);
   void open(int unit, std::string_view name);
   void close(int unit);
@@ -268,6 +272,7 @@ class UnitTable {
   void closeAll();
 
  private:
+  Connection& getOther(int unit);
   Connection& freeSlot();
   void attachConsole(int unit, int fd, std::string_view name, platform::Access access);
   // The file named after the unit's number, opened at the unit's first use.
