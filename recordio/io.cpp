@@ -16,7 +16,6 @@
 
 namespace rio {
 
-
 namespace {
 
 std::string numbered(const char* pattern, int itemNumber) {
@@ -135,7 +134,9 @@ class UnitOutput final : public ControlSink {
 // statement has succeeded.
 class InternalOutput final : public ControlSink {
  public:
-  InternalOutput(std::string& record, std::size_t limit) : record_(record), limit_(limit) { record_.assign(limit, ' '); }
+  InternalOutput(std::string& record, std::size_t limit) : record_(record), limit_(limit) {
+    record_.assign(limit, ' ');
+  }
   void literal(std::string_view bytes) override { field(bytes); }
   void field(std::string_view bytes) { copyBytes(beginField(bytes.size()), bytes.data(), bytes.size()); }
   char* beginField(std::size_t width) {
@@ -762,10 +763,10 @@ std::size_t Io::recordNumber(int unit) const {
   return connection != nullptr ? connection->recordNumber() : 0;
 }
 
-void Io::writeItems(At unit, std::string_view format, std::span<const OutItem> items) {
+void Io::writeItems(At unit, Format format, std::span<const OutItem> items) {
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
-    const FormatProgram& program = state_->formats.get(format);
+    const FormatProgram& program = state_->formats.get(format.text(), format.isFixed());
     if (!writePlanned(state_->plans.of(program), items, connection)) writeGeneral(program, items, connection);
     connection.finishOutputStatement();
   });

@@ -108,11 +108,6 @@ void Connection::leaveRecordOpen() {
   column_ = handedColumns_;
 }
 
-void Connection::finishOutputStatement() {
-  outputDone_ = true;
-  if (facts_.terminal) writeBuffer();
-}
-
 // The record goes to the stream as a whole: when it does not fit behind what
 // the buffer holds, that is written out first, and a record longer than the
 // buffer is written out directly.

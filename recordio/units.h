@@ -163,7 +163,10 @@ class Connection {
   void leaveRecordOpen();
   // Called at the end of every output statement: a terminal is written at
   // once, and a file is due to be cut where its output ends.
-  void finishOutputStatement();
+  void finishOutputStatement() {
+    outputDone_ = true;
+    if (facts_.terminal) writeBuffer();
+  }
 
   // --- input record ---
   // Reads the next record; false at the end of the input.
@@ -280,7 +283,7 @@ class UnitTable {
 
   std::vector<std::unique_ptr<Connection>> slots_;
   Connection* lastFound_ = nullptr;  // slots never move: they are held by pointer
-  std::string path_;  // of the open under way; kept to spare an allocation per open
+  std::string path_;                 // of the open under way; kept to spare an allocation per open
 };
 
 }  // namespace rio

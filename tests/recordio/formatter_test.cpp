@@ -158,6 +158,25 @@ TEST(Formatter, FormatBuiltAgainInTheSameVariableIsParsedAgain) {
   EXPECT_EQ(console.shown(), "  7\r\n    7\r\n  7\r\n");
 }
 
+// Only a literal or a constant made fixed is found by its address alone; a
+// pointer or a view may stand for a buffer whose text changes.
+TEST(Formatter, OnlyConstantFormatsAreFixed) {
+  static constexpr std::string_view Constant = "(I5)";
+  static_assert(rio::Format("(I5)").isFixed());
+  static_assert(rio::Format::fixed(Constant).isFixed());
+  char buffer[] = "(I2)";
+  const char* const pointer = buffer;
+  EXPECT_FALSE(rio::Format(pointer).isFixed());
+  EXPECT_FALSE(rio::Format(std::string_view(buffer)).isFixed());
+  EXPECT_FALSE(rio::Format(std::string(buffer)).isFixed());
+
+  ConsoleCapture console;
+  console.io().write(6, pointer, int32_t{7});
+  buffer[2] = '3';
+  console.io().write(6, pointer, int32_t{7});
+  EXPECT_EQ(console.shown(), " 7\r\n  7\r\n");
+}
+
 TEST(Formatter, InternalWriteLongerThanItsFieldIsEndOfRecord) {
   ConsoleCapture console;
   rio::FixedText<4> field;
