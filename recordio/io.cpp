@@ -229,17 +229,21 @@ void runOutput(const FormatProgram& program, std::span<const OutItem> items, Sin
 //
 // Anything the plan does not cover goes the general way before a byte is
 // taken into the record, and that way then writes the same bytes or fails
-// as it always does: tabs, "$", the reversion, A without a width, a type
+// as it always does: tabs, the reversion, A without a width, a type
 // that does not match, a record past the length limit, records that do not
 // fit in the buffer.
 class OutputPlan {
  public:
   struct Step {
-    const char* bytes = nullptr;  // the control bytes, in the pool
-    int32_t length = 0;           // the control bytes before the edit
-    int32_t recordLength = 0;     // without the blanks at their end
-    Op op = Op::End;              // the edit; End where the step ends a statement only
-    bool endsStatement = true;    // false for the step behind the last planned edit
+    const char* bytes = nullptr;    // the control bytes, in the pool
+    int32_t length = 0;             // the control bytes before the edit
+    int32_t recordLength = 0;       // without the blanks at their end
+    Op op = Op::End;                // the edit; End where the step ends a statement only
+    bool endsStatement = true;      // false for the step behind the last planned edit
+    bool leavesRecordOpen = false;  // a "$" was performed up to the step's end
+    // Where the statement's last record starts when it ends here: -1 when
+    // the statement ended no record, which leaves the record it began in.
+    int32_t lastRecordFrom = -1;
     int32_t width = 0;
     int32_t decimals = 0;
   };
@@ -276,13 +280,19 @@ class OutputPlan {
       pool_.append("\r\n");
       recordEnd_ = pool_.size();
       column_ = 0;
+      lastRecordStart_ = pool_.size();
+      endedRecord = true;
     }
     void tab(int) override { covered = false; }
-    void dollar() override { covered = false; }
+    void dollar() override { dollarSeen = true; }
+    // Where the last record starts, counted from the first byte recorded.
+    int64_t lastRecordFrom() const { return static_cast<int64_t>(lastRecordStart_ - from_); }
     int64_t length() const { return static_cast<int64_t>(pool_.size() - from_); }
     int64_t recordLength() const { return static_cast<int64_t>(recordEnd_ - from_); }
     int64_t column() const { return column_; }
     bool covered = true;
+    bool endedRecord = false;
+    bool dollarSeen = false;
 
    private:
     bool fits(int64_t count) {
@@ -292,6 +302,7 @@ class OutputPlan {
     std::string& pool_;
     std::size_t from_;
     std::size_t recordEnd_;
+    std::size_t lastRecordStart_ = 0;
     int64_t column_;
   };
 
@@ -301,6 +312,10 @@ class OutputPlan {
   static constexpr int64_t MostPlannedBytes = static_cast<int64_t>(StreamBufferSize);
 
   bool addStep(FormatCursor& cursor, int64_t& column, int64_t& written);
+
+  // Of the steps added so far.
+  int32_t lastRecordFrom_ = -1;
+  bool dollarSeen_ = false;
 
   std::vector<Step> steps_;
   std::vector<int32_t> offsets_;  // of the steps' bytes in the pool, while it grows
@@ -334,9 +349,13 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
   const FormatItem* const edit = cursor.peekData(recorder);
   if (!recorder.covered || written + recorder.length() > MostPlannedBytes) return false;
   offsets_.push_back(static_cast<int32_t>(pool_.size() - static_cast<std::size_t>(recorder.length())));
+  if (recorder.endedRecord) lastRecordFrom_ = static_cast<int32_t>(written + recorder.lastRecordFrom());
+  dollarSeen_ = dollarSeen_ || recorder.dollarSeen;
   Step step;
   step.length = static_cast<int32_t>(recorder.length());
   step.recordLength = static_cast<int32_t>(recorder.recordLength());
+  step.leavesRecordOpen = dollarSeen_;
+  step.lastRecordFrom = lastRecordFrom_;
   mostBytes_ = std::max(mostBytes_, written + step.recordLength);
   const bool fixedWidth = edit != nullptr && (edit->op != Op::Text || edit->width > 0);
   if (!fixedWidth || recorder.column() + edit->width > MaxRecordLength ||
@@ -359,7 +378,7 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
 // the plan does not cover the statement.
 class PlannedOutput {
  public:
-  PlannedOutput(const OutputPlan& plan, char* record) : step_(plan.steps()), at_(record) {}
+  PlannedOutput(const OutputPlan& plan, char* from) : step_(plan.steps()), from_(from), at_(from) {}
 
   bool put(const OutItem& item) {
     switch (item.kind) {
@@ -395,6 +414,10 @@ class PlannedOutput {
     return true;
   }
   char* end() const { return at_; }
+  // The step the statement ended with.
+  const OutputPlan::Step& last() const { return *step_; }
+  // Where the last record starts, nullptr when the statement ended none.
+  char* lastRecordFrom() const { return step_->lastRecordFrom < 0 ? nullptr : from_ + step_->lastRecordFrom; }
 
  private:
   bool putReal(float value) {
@@ -415,6 +438,7 @@ class PlannedOutput {
   }
 
   const OutputPlan::Step* step_;
+  char* from_;
   char* at_;
 };
 
@@ -426,7 +450,11 @@ bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connec
     if (!output.put(item)) return false;
   }
   if (!output.finish()) return false;
-  connection.tookRecords(output.end());
+  if (output.last().leavesRecordOpen) {
+    connection.tookRecordsLeavingOpen(output.lastRecordFrom(), output.end());
+  } else {
+    connection.tookRecords(output.end());
+  }
   return true;
 }
 

@@ -146,6 +146,17 @@ class Connection {
     outBuffer_.setSize(static_cast<std::size_t>(lastRecordEnd - outBuffer_.data()));
     endRecord();
   }
+  // The same, leaving the last record open ("$"); it starts at
+  // `lastRecordFrom`, or nullptr where no record was ended in the room.
+  void tookRecordsLeavingOpen(const char* lastRecordFrom, const char* lastRecordEnd) {
+    const char* const data = outBuffer_.data();
+    outBuffer_.setSize(static_cast<std::size_t>(lastRecordEnd - data));
+    if (lastRecordFrom != nullptr) {
+      recordStart_ = static_cast<std::size_t>(lastRecordFrom - data);
+      handedColumns_ = 0;
+    }
+    leaveRecordOpen();
+  }
   void skipColumns(int count) { column_ += count; }
   void tabToColumn(int column) { column_ = column - 1; }
   // Ends the record with CR LF and hands it to the stream.

@@ -128,8 +128,11 @@ TEST(Formatter, DollarLeavesTheRecordOpenForTheNextStatement) {
   console.io().write(6, "( 18X,'*** Presione ***'$)");
   console.io().write(6, "(/' INTRODUZCA: '$)");
   console.io().write(6, "(22X' RESISTENCIA (en ',A7,$'): ')", "Ohm/km ");
+  console.io().write(6, "(I2/'a'$)", int32_t{1});
+  console.io().write(6, "('b',2X$)");
+  console.io().write(6, "('c')");
   EXPECT_EQ(console.shown(), std::string(18, ' ') + "*** Presione ***\r\n INTRODUZCA: " + std::string(22, ' ') +
-                                 " RESISTENCIA (en Ohm/km ): ");
+                                 " RESISTENCIA (en Ohm/km ):  1\r\nabc\r\n");  // a move before "$" writes nothing
 }
 
 TEST(Formatter, FreeFormOutput) {
