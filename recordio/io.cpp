@@ -229,9 +229,8 @@ void runOutput(const FormatProgram& program, std::span<const OutItem> items, Sin
 //
 // Anything the plan does not cover goes the general way before a byte is
 // taken into the record, and that way then writes the same bytes or fails
-// as it always does: tabs, the reversion, A without a width, a type
-// that does not match, a record past the length limit, records that do not
-// fit in the buffer.
+// as it always does: tabs, the reversion, a type that does not match, a
+// record past the length limit, records that do not fit in the buffer.
 class OutputPlan {
  public:
   struct Step {
@@ -357,14 +356,16 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
   step.leavesRecordOpen = dollarSeen_;
   step.lastRecordFrom = lastRecordFrom_;
   mostBytes_ = std::max(mostBytes_, written + step.recordLength);
-  const bool fixedWidth = edit != nullptr && (edit->op != Op::Text || edit->width > 0);
-  if (!fixedWidth || recorder.column() + edit->width > MaxRecordLength ||
-      written + step.length + edit->width > MostPlannedBytes) {
+  // An A without a width counts as none here: the statement checks the
+  // length of its text against the room.
+  const int32_t width = edit == nullptr ? 0 : std::max(edit->width, 0);
+  if (edit == nullptr || recorder.column() + width > MaxRecordLength ||
+      written + step.length + width > MostPlannedBytes) {
     steps_.push_back(step);
     return false;
   }
   step.op = edit->op;
-  step.width = edit->width;
+  step.width = width;
   step.decimals = edit->decimals;
   steps_.push_back(step);
   column = recorder.column() + step.width;
@@ -378,7 +379,9 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
 // the plan does not cover the statement.
 class PlannedOutput {
  public:
-  PlannedOutput(const OutputPlan& plan, char* from) : step_(plan.steps()), from_(from), at_(from) {}
+  // `slack` is the room left beside the most bytes the plan writes.
+  PlannedOutput(const OutputPlan& plan, char* from, std::ptrdiff_t slack)
+      : step_(plan.steps()), from_(from), at_(from), slack_(slack) {}
 
   bool put(const OutItem& item) {
     switch (item.kind) {
@@ -396,6 +399,7 @@ class PlannedOutput {
         char* const field = next(Op::Text);
         if (field == nullptr) return false;
         const int width = step_[-1].width;
+        if (width == 0) return putWholeText(field, item.text);
         if (static_cast<std::size_t>(width) <= item.text.size()) {
           copyBytes(field, item.text.data(), static_cast<std::size_t>(width));
         } else {
@@ -420,6 +424,14 @@ class PlannedOutput {
   char* lastRecordFrom() const { return step_->lastRecordFrom < 0 ? nullptr : from_ + step_->lastRecordFrom; }
 
  private:
+  // A field as long as its text, where the room allows.
+  bool putWholeText(char* field, std::string_view text) {
+    if (static_cast<std::ptrdiff_t>(text.size()) >= slack_) return false;
+    slack_ -= static_cast<std::ptrdiff_t>(text.size());
+    copyBytes(field, text.data(), text.size());
+    at_ = field + text.size();
+    return true;
+  }
   bool putReal(float value) {
     char* const field = next(Op::Real);
     if (field == nullptr) return false;
@@ -440,12 +452,14 @@ class PlannedOutput {
   const OutputPlan::Step* step_;
   char* from_;
   char* at_;
+  std::ptrdiff_t slack_;
 };
 
 bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connection& connection) {
   const Connection::Room room = connection.roomForRecords();
-  if (plan.mostBytes() >= room.end - room.from) return false;
-  PlannedOutput output(plan, room.from);
+  const std::ptrdiff_t slack = (room.end - room.from) - plan.mostBytes();
+  if (slack <= 0) return false;
+  PlannedOutput output(plan, room.from, slack);
   for (const OutItem& item : items) {
     if (!output.put(item)) return false;
   }

@@ -178,18 +178,19 @@ TEST_F(Units, LargeReportIsWrittenWhole) {
   EXPECT_EQ(fileContent(path("BIG.SAL")).size(), 2000u * 17u);
 }
 
-// Statements of several records each, 27 bytes in all, the first one begun
-// by a statement that left it open: their records fall across the end of
-// the buffer at every place in turn.
+// Statements of several records each, 27 to 30 bytes in all, the first
+// record begun by a statement that left it open: their records fall across
+// the end of the buffer at every place in turn.
 TEST_F(Units, RecordsOfOneStatementAcrossTheBufferEndAreWrittenWhole) {
   ConsoleCapture console;
   console.io().open(2, path("RECORDS.SAL"));
   std::string expected;
   for (int i = 0; i < 1200; ++i) {
-    console.io().write(2, "('<',I1,'>'$)", int32_t{i % 10});
+    const std::string text(static_cast<std::size_t>(i % 4), 'x');
+    console.io().write(2, "('<',A,I1,'>'$)", std::string_view(text), int32_t{i % 10});
     console.io().write(2, "(I5,'ab',2X/F6.2,1X/'cd'/)", int32_t{i}, 0.5f);
     const std::string number = std::to_string(i);
-    expected.append(1, '<').append(std::to_string(i % 10)).append(1, '>');
+    expected.append(1, '<').append(text).append(std::to_string(i % 10)).append(1, '>');
     expected.append(5 - number.size(), ' ').append(number).append("ab\r\n  0.50\r\ncd\r\n\r\n");
   }
   console.io().close(2);
