@@ -386,9 +386,8 @@ class PlannedOutput {
   bool put(const OutItem& item) {
     switch (item.kind) {
       case OutItem::Kind::Integer: {
-        char* const field = next(Op::Integer);
-        if (field == nullptr) return false;
-        editInteger(field, item.integer, step_[-1].width);
+        if (!next(Op::Integer)) return false;
+        editInteger(field_, item.integer, step_[-1].width);
         return true;
       }
       case OutItem::Kind::Real:
@@ -396,8 +395,8 @@ class PlannedOutput {
       case OutItem::Kind::ComplexValue:
         return putReal(item.complex.re) && putReal(item.complex.im);
       case OutItem::Kind::Text: {
-        char* const field = next(Op::Text);
-        if (field == nullptr) return false;
+        if (!next(Op::Text)) return false;
+        char* const field = field_;
         const int width = step_[-1].width;
         if (width == 0) return putWholeText(field, item.text);
         if (static_cast<std::size_t>(width) <= item.text.size()) {
@@ -433,25 +432,25 @@ class PlannedOutput {
     return true;
   }
   bool putReal(float value) {
-    char* const field = next(Op::Real);
-    if (field == nullptr) return false;
-    editReal(field, value, step_[-1].width, step_[-1].decimals);
+    if (!next(Op::Real)) return false;
+    editReal(field_, value, step_[-1].width, step_[-1].decimals);
     return true;
   }
-  // Writes the control bytes of the next step and gives the place of its
-  // field; nullptr where the plan does not go on with an edit of kind `op`.
-  char* next(Op op) {
-    if (step_->op != op) return nullptr;
+  // Writes the control bytes of the next step and places its field; false
+  // where the plan does not go on with an edit of kind `op`.
+  bool next(Op op) {
+    if (step_->op != op) return false;
     const OutputPlan::Step& step = *step_++;
     copyBytes(at_, step.bytes, static_cast<std::size_t>(step.length));
-    char* const field = at_ + step.length;
-    at_ = field + step.width;
-    return field;
+    field_ = at_ + step.length;
+    at_ = field_ + step.width;
+    return true;
   }
 
   const OutputPlan::Step* step_;
   char* from_;
   char* at_;
+  char* field_ = nullptr;  // of the last step
   std::ptrdiff_t slack_;
 };
 
@@ -501,7 +500,7 @@ class PlanTable {
     const FormatProgram* program = nullptr;
     const OutputPlan* plan = nullptr;
   };
-  static constexpr int SlotBits = 9;
+  static constexpr int SlotBits = 8;
   static constexpr std::size_t SlotCount = std::size_t{1} << SlotBits;
 
   static std::size_t homeSlot(const FormatProgram* program) {
