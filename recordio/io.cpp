@@ -269,7 +269,8 @@ class OutputPlan {
       recordEnd_ = pool_.size();
     }
     void skip(int columns) override {
-      if (columns < 0 || !fits(columns)) return;
+      if (columns < 0) covered = false;
+      if (!fits(columns)) return;
       pool_.append(static_cast<std::size_t>(columns), ' ');
       column_ += columns;
     }
