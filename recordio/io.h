@@ -101,10 +101,12 @@ class Format {
 struct OutItem {
   enum class Kind { Integer, Real, ComplexValue, Text };
   Kind kind;
-  int32_t integer = 0;
-  float real = 0.0f;
-  Complex complex{};
-  std::string_view text{};
+  union {  // the value of `kind`
+    int32_t integer;
+    float real;
+    Complex complex;
+    std::string_view text;
+  };
 
   OutItem(int32_t v) : kind(Kind::Integer), integer(v) {}       // NOLINT
   OutItem(float v) : kind(Kind::Real), real(v) {}               // NOLINT
