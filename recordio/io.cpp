@@ -385,6 +385,8 @@ class PlannedOutput {
       : step_(plan.steps()), from_(from), at_(from), slack_(slack) {}
 
   bool put(const OutItem& item) {
+    if (item.kind == OutItem::Kind::Real) [[likely]]  // most items of the report
+      return putReal(item.real);
     switch (item.kind) {
       case OutItem::Kind::Integer: {
         if (!next(Op::Integer)) return false;
