@@ -93,9 +93,13 @@ FormatProgram parseFormat(std::string_view text, Folding folding = Folding::On);
 // kept for the run) are thus found without hashing their text.
 class FormatCache {
  public:
-  const FormatProgram& get(std::string_view text) {
+  const FormatProgram& get(std::string_view text) { return get(text, false); }
+  // A text that never changes where it stands is found by its address and
+  // length alone.
+  const FormatProgram& get(std::string_view text, bool fixed) {
     const ByAddress& slot = byAddress_[homeSlot(text.data())];
-    if (slot.entry != nullptr && slot.address == text.data() && slot.entry->text == text) [[likely]]
+    if (slot.entry != nullptr && slot.address == text.data() &&
+        (fixed ? slot.entry->text.size() == text.size() : slot.entry->text == text)) [[likely]]
       return slot.entry->program;
     return find(text);
   }
@@ -115,7 +119,7 @@ class FormatCache {
   };
   // More slots than the program has formats; a new address takes a free
   // slot among the first few probed from where it hashes to.
-  static constexpr int AddressBits = 8;
+  static constexpr int AddressBits = 10;
   static constexpr std::size_t AddressSlots = std::size_t{1} << AddressBits;
   static constexpr std::size_t AddressProbes = 8;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "recordio/byte_scan.h"
 #include "recordio/edit_input.h"
@@ -13,15 +15,6 @@
 #include "recordio/units.h"
 
 namespace rio {
-
-class IoState {
- public:
-  explicit IoState(ConsoleStreams console) : units(console), errorFd(console.errorFd) {}
-  UnitTable units;
-  int errorFd;
-  FormatCache formats;
-  std::string internal;  // the record of an internal write
-};
 
 namespace {
 
@@ -141,7 +134,9 @@ class UnitOutput final : public ControlSink {
 // statement has succeeded.
 class InternalOutput final : public ControlSink {
  public:
-  InternalOutput(std::string& record, std::size_t limit) : record_(record), limit_(limit) { record_.assign(limit, ' '); }
+  InternalOutput(std::string& record, std::size_t limit) : record_(record), limit_(limit) {
+    record_.assign(limit, ' ');
+  }
   void literal(std::string_view bytes) override { field(bytes); }
   void field(std::string_view bytes) { copyBytes(beginField(bytes.size()), bytes.data(), bytes.size()); }
   char* beginField(std::size_t width) {
@@ -223,6 +218,310 @@ void runOutput(const FormatProgram& program, std::span<const OutItem> items, Sin
   for (const OutItem& item : items) list.put(item, ++itemNumber);
   list.finish();
 }
+
+// A format's records laid out once, for the statements that move only
+// forwards and write no more than the buffer holds: step k holds the bytes
+// that the control items before data edit k write (literals, blanks of
+// moves, and the ends of records), then that edit. A statement that
+// consumes m edits writes steps 0 .. m-1 with their fields, then the bytes
+// of step m up to its last literal or record end: the blanks of a move at a
+// record's end are never written.
+//
+// Anything the plan does not cover goes the general way before a byte is
+// taken into the record, and that way then writes the same bytes or fails
+// as it always does: tabs, the reversion, a type that does not match, a
+// record past the length limit, records that do not fit in the buffer.
+class OutputPlan {
+ public:
+  struct Step {
+    const char* bytes = nullptr;    // the control bytes, in the pool
+    int32_t length = 0;             // the control bytes before the edit
+    int32_t recordLength = 0;       // without the blanks at their end
+    Op op = Op::End;                // the edit; End where the step ends a statement only
+    bool endsStatement = true;      // false for the step behind the last planned edit
+    bool leavesRecordOpen = false;  // a "$" was performed up to the step's end
+    // Where the statement's last record starts when it ends here: -1 when
+    // the statement ended no record, which leaves the record it began in.
+    int32_t lastRecordFrom = -1;
+    int32_t width = 0;
+    int32_t decimals = 0;
+  };
+
+  explicit OutputPlan(const FormatProgram& program);
+
+  // Every step with an edit is followed by one more step.
+  const Step* steps() const { return steps_.data(); }
+  // The most bytes a planned statement writes, record ends included.
+  int64_t mostBytes() const { return mostBytes_; }
+
+ private:
+  // Records what the control items write; the cursor performs them as a
+  // statement does. `column` is where the record stands, as the record
+  // length limit counts it.
+  class Recorder final : public ControlSink {
+   public:
+    Recorder(std::string& pool, int64_t column)
+        : pool_(pool), from_(pool.size()), recordEnd_(pool.size()), column_(column) {}
+    void literal(std::string_view bytes) override {
+      if (!fits(static_cast<int64_t>(bytes.size()))) return;
+      pool_.append(bytes);
+      column_ += static_cast<int64_t>(bytes.size());
+      recordEnd_ = pool_.size();
+    }
+    void skip(int columns) override {
+      if (columns < 0) covered = false;
+      if (!fits(columns)) return;
+      pool_.append(static_cast<std::size_t>(columns), ' ');
+      column_ += columns;
+    }
+    // Blanks of a move are dropped where the record ends behind them.
+    void slash() override {
+      pool_.resize(recordEnd_);
+      pool_.append("\r\n");
+      recordEnd_ = pool_.size();
+      column_ = 0;
+      lastRecordStart_ = pool_.size();
+      endedRecord = true;
+    }
+    void tab(int) override { covered = false; }
+    void dollar() override { dollarSeen = true; }
+    // Where the last record starts, counted from the first byte recorded.
+    int64_t lastRecordFrom() const { return static_cast<int64_t>(lastRecordStart_ - from_); }
+    int64_t length() const { return static_cast<int64_t>(pool_.size() - from_); }
+    int64_t recordLength() const { return static_cast<int64_t>(recordEnd_ - from_); }
+    int64_t column() const { return column_; }
+    bool covered = true;
+    bool endedRecord = false;
+    bool dollarSeen = false;
+
+   private:
+    bool fits(int64_t count) {
+      if (column_ + count > MaxRecordLength) covered = false;
+      return covered;
+    }
+    std::string& pool_;
+    std::size_t from_;
+    std::size_t recordEnd_;
+    std::size_t lastRecordStart_ = 0;
+    int64_t column_;
+  };
+
+  // Planned edits at most: a longer statement goes the general way.
+  static constexpr std::size_t MostEdits = 64;
+  // Planned bytes at most: more never fit in the buffer.
+  static constexpr int64_t MostPlannedBytes = static_cast<int64_t>(StreamBufferSize);
+
+  bool addStep(FormatCursor& cursor, int64_t& column, int64_t& written);
+
+  // Of the steps added so far.
+  int32_t lastRecordFrom_ = -1;
+  bool dollarSeen_ = false;
+
+  std::vector<Step> steps_;
+  std::vector<int32_t> offsets_;  // of the steps' bytes in the pool, while it grows
+  std::string pool_;
+  int64_t mostBytes_ = 0;
+};
+
+OutputPlan::OutputPlan(const FormatProgram& program) {
+  FormatCursor cursor(program);
+  int64_t column = 0;
+  int64_t written = 0;
+  try {
+    while (steps_.size() <= MostEdits && addStep(cursor, column, written)) {
+    }
+  } catch (const FormatError&) {
+    // Too many control items: the general way reports it.
+  }
+  if (steps_.empty() || steps_.back().op != Op::End) {
+    Step behindTheLast;
+    behindTheLast.endsStatement = false;
+    steps_.push_back(behindTheLast);
+    offsets_.push_back(0);
+  }
+  for (std::size_t k = 0; k < steps_.size(); ++k) steps_[k].bytes = pool_.data() + offsets_[k];
+}
+
+// Adds the next step; false when no step follows it. `column` is that of
+// the record, `written` the bytes the steps before write.
+bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written) {
+  Recorder recorder(pool_, column);
+  const FormatItem* const edit = cursor.peekData(recorder);
+  if (!recorder.covered || written + recorder.length() > MostPlannedBytes) return false;
+  offsets_.push_back(static_cast<int32_t>(pool_.size() - static_cast<std::size_t>(recorder.length())));
+  if (recorder.endedRecord) lastRecordFrom_ = static_cast<int32_t>(written + recorder.lastRecordFrom());
+  dollarSeen_ = dollarSeen_ || recorder.dollarSeen;
+  Step step;
+  step.length = static_cast<int32_t>(recorder.length());
+  step.recordLength = static_cast<int32_t>(recorder.recordLength());
+  step.leavesRecordOpen = dollarSeen_;
+  step.lastRecordFrom = lastRecordFrom_;
+  mostBytes_ = std::max(mostBytes_, written + step.recordLength);
+  // An A without a width counts as none here: the statement checks the
+  // length of its text against the room.
+  const int32_t width = edit == nullptr ? 0 : std::max(edit->width, 0);
+  if (edit == nullptr || recorder.column() + width > MaxRecordLength ||
+      written + step.length + width > MostPlannedBytes) {
+    steps_.push_back(step);
+    return false;
+  }
+  step.op = edit->op;
+  step.width = width;
+  step.decimals = edit->decimals;
+  steps_.push_back(step);
+  column = recorder.column() + step.width;
+  written += step.length + step.width;
+  cursor.consumeData();
+  return true;
+}
+
+// Writes a statement by its plan straight into the room behind the
+// connection's record; false, with nothing taken into the record, where
+// the plan does not cover the statement.
+class PlannedOutput {
+ public:
+  // `slack` is the room left beside the most bytes the plan writes.
+  PlannedOutput(const OutputPlan& plan, char* from, std::ptrdiff_t slack)
+      : step_(plan.steps()), from_(from), at_(from), slack_(slack) {}
+
+  bool put(const OutItem& item) {
+    if (item.kind == OutItem::Kind::Real) [[likely]]  // most items of the report
+      return putReal(item.real);
+    switch (item.kind) {
+      case OutItem::Kind::Integer: {
+        if (!next(Op::Integer)) return false;
+        editInteger(field_, item.integer, step_[-1].width);
+        return true;
+      }
+      case OutItem::Kind::Real:
+        return putReal(item.real);
+      case OutItem::Kind::ComplexValue:
+        return putReal(item.complex.re) && putReal(item.complex.im);
+      case OutItem::Kind::Text: {
+        if (!next(Op::Text)) return false;
+        char* const field = field_;
+        const int width = step_[-1].width;
+        if (width == 0) return putWholeText(field, item.text);
+        if (static_cast<std::size_t>(width) <= item.text.size()) {
+          copyBytes(field, item.text.data(), static_cast<std::size_t>(width));
+        } else {
+          editText(field, item.text, width);
+        }
+        return true;
+      }
+    }
+    return false;
+  }
+  // Writes the bytes that end the statement; false where the plan has none.
+  bool finish() {
+    if (!step_->endsStatement) return false;
+    copyBytes(at_, step_->bytes, static_cast<std::size_t>(step_->recordLength));
+    at_ += step_->recordLength;
+    return true;
+  }
+  char* end() const { return at_; }
+  // The step the statement ended with.
+  const OutputPlan::Step& last() const { return *step_; }
+  // Where the last record starts, nullptr when the statement ended none.
+  char* lastRecordFrom() const { return step_->lastRecordFrom < 0 ? nullptr : from_ + step_->lastRecordFrom; }
+
+ private:
+  // A field as long as its text, where the room allows.
+  bool putWholeText(char* field, std::string_view text) {
+    if (static_cast<std::ptrdiff_t>(text.size()) >= slack_) return false;
+    slack_ -= static_cast<std::ptrdiff_t>(text.size());
+    copyBytes(field, text.data(), text.size());
+    at_ = field + text.size();
+    return true;
+  }
+  bool putReal(float value) {
+    if (!next(Op::Real)) return false;
+    editReal(field_, value, step_[-1].width, step_[-1].decimals);
+    return true;
+  }
+  // Writes the control bytes of the next step and places its field; false
+  // where the plan does not go on with an edit of kind `op`.
+  bool next(Op op) {
+    if (step_->op != op) return false;
+    const OutputPlan::Step& step = *step_++;
+    copyBytes(at_, step.bytes, static_cast<std::size_t>(step.length));
+    field_ = at_ + step.length;
+    at_ = field_ + step.width;
+    return true;
+  }
+
+  const OutputPlan::Step* step_;
+  char* from_;
+  char* at_;
+  char* field_ = nullptr;  // of the last step
+  std::ptrdiff_t slack_;
+};
+
+bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connection& connection) {
+  const Connection::Room room = connection.roomForRecords();
+  const std::ptrdiff_t slack = (room.end - room.from) - plan.mostBytes();
+  if (slack <= 0) return false;
+  PlannedOutput output(plan, room.from, slack);
+  for (const OutItem& item : items) {
+    if (!output.put(item)) return false;
+  }
+  if (!output.finish()) return false;
+  if (output.last().leavesRecordOpen) {
+    connection.tookRecordsLeavingOpen(output.lastRecordFrom(), output.end());
+  } else {
+    connection.tookRecords(output.end());
+  }
+  return true;
+}
+
+// A statement item by item, as the format's control performs it.
+[[gnu::noinline]] void writeGeneral(const FormatProgram& program, std::span<const OutItem> items,
+                                    Connection& connection) {
+  UnitOutput sink(connection);
+  runOutput(program, items, sink);
+  sink.takeIn();
+  if (sink.dollarSeen) {
+    connection.leaveRecordOpen();
+  } else {
+    connection.endRecord();
+  }
+}
+
+// The plans of the formats, found by the address of their program (the
+// cache keeps every program where it is for the run).
+class PlanTable {
+ public:
+  const OutputPlan& of(const FormatProgram& program) {
+    Slot& slot = slots_[homeSlot(&program)];
+    if (slot.program == &program) [[likely]]
+      return *slot.plan;
+    return find(program);
+  }
+
+ private:
+  struct Slot {
+    const FormatProgram* program = nullptr;
+    const OutputPlan* plan = nullptr;
+  };
+  static constexpr int SlotBits = 8;
+  static constexpr std::size_t SlotCount = std::size_t{1} << SlotBits;
+
+  static std::size_t homeSlot(const FormatProgram* program) {
+    constexpr std::uint64_t Fibonacci = 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(program) * Fibonacci) >> (64 - SlotBits));
+  }
+  // The home slot is taken by the newest program that hashes to it; every
+  // plan stays in the map.
+  const OutputPlan& find(const FormatProgram& program) {
+    auto found = plans_.find(&program);
+    if (found == plans_.end()) found = plans_.emplace(&program, std::make_unique<OutputPlan>(program)).first;
+    slots_[homeSlot(&program)] = {&program, found->second.get()};
+    return *found->second;
+  }
+
+  std::array<Slot, SlotCount> slots_{};
+  std::unordered_map<const FormatProgram*, std::unique_ptr<OutputPlan>> plans_;
+};
 
 // Formatted input: position items move within the record, "/" reads the next.
 class UnitInput final : public ControlSink {
@@ -446,6 +745,16 @@ std::string withCause(std::string locationLine, std::string_view cause) {
 
 }  // namespace
 
+class IoState {
+ public:
+  explicit IoState(ConsoleStreams console) : units(console), errorFd(console.errorFd) {}
+  UnitTable units;
+  int errorFd;
+  FormatCache formats;
+  PlanTable plans;
+  std::string internal;  // the record of an internal write
+};
+
 RuntimeError::RuntimeError(SourceLocation where, int unit, std::string fileName, std::string cause)
     : std::runtime_error(cause), where_(where), unit_(unit), fileName_(std::move(fileName)), cause_(std::move(cause)) {}
 
@@ -498,18 +807,11 @@ std::size_t Io::recordNumber(int unit) const {
   return connection != nullptr ? connection->recordNumber() : 0;
 }
 
-void Io::writeItems(At unit, std::string_view format, std::span<const OutItem> items) {
+void Io::writeItems(At unit, Format format, std::span<const OutItem> items) {
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
-    const FormatProgram& program = state_->formats.get(format);
-    UnitOutput sink(connection);
-    runOutput(program, items, sink);
-    sink.takeIn();
-    if (sink.dollarSeen) {
-      connection.leaveRecordOpen();
-    } else {
-      connection.endRecord();
-    }
+    const FormatProgram& program = state_->formats.get(format.text(), format.isFixed());
+    if (!writePlanned(state_->plans.of(program), items, connection)) writeGeneral(program, items, connection);
     connection.finishOutputStatement();
   });
 }

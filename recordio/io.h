@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "recordio/fixed_text.h"
 
@@ -64,14 +65,48 @@ struct At {
       : unit(unitNumber), where(location) {}
 };
 
+// The format text of a statement. A text fixed when the program is built
+// (a literal, or a constant made by Format::fixed) never changes where it
+// stands, so its parsed program is found by its address alone; any other
+// text is confirmed by its content as well.
+class Format {
+ public:
+  template <std::size_t N>
+  consteval Format(const char (&text)[N]) : text_(text, lengthOf(text, N)), fixed_(true) {}  // NOLINT
+  template <class Text>
+  requires std::is_same_v<Text, const char*> Format(Text text) : text_(text) {}  // NOLINT
+  Format(std::string_view text) : text_(text) {}                                 // NOLINT
+  Format(const std::string& text) : text_(text) {}                               // NOLINT
+  // A format kept in a constant of the program.
+  static consteval Format fixed(std::string_view text) { return Format(text, lengthOf(text.data(), text.size())); }
+
+  constexpr std::string_view text() const { return text_; }
+  constexpr bool isFixed() const { return fixed_; }
+
+ private:
+  consteval Format(std::string_view text, std::size_t length) : text_(text.substr(0, length)), fixed_(true) {}
+  // Reading every character when the program is built is what makes sure
+  // that the text is a constant: a variable's characters cannot be read then.
+  static consteval std::size_t lengthOf(const char* text, std::size_t size) {
+    std::size_t length = 0;
+    while (length < size && text[length] != '\0') ++length;
+    for (std::size_t at = length; at < size; ++at) static_cast<void>(text[at]);
+    return length;
+  }
+  std::string_view text_;
+  bool fixed_ = false;
+};
+
 // One item of an output list.
 struct OutItem {
   enum class Kind { Integer, Real, ComplexValue, Text };
   Kind kind;
-  int32_t integer = 0;
-  float real = 0.0f;
-  Complex complex{};
-  std::string_view text{};
+  union {  // the value of `kind`
+    int32_t integer;
+    float real;
+    Complex complex;
+    std::string_view text;
+  };
 
   OutItem(int32_t v) : kind(Kind::Integer), integer(v) {}       // NOLINT
   OutItem(float v) : kind(Kind::Real), real(v) {}               // NOLINT
@@ -156,7 +191,7 @@ class Io {
   void endWithReport(std::string_view report) noexcept;
 
   template <class... Items>
-  void write(At unit, std::string_view format, const Items&... items) {
+  void write(At unit, Format format, const Items&... items) {
     const std::array<OutItem, sizeof...(Items)> list{OutItem(items)...};
     writeItems(unit, format, list);
   }
@@ -184,7 +219,7 @@ class Io {
     readFreeItems(unit, list);
   }
 
-  void writeItems(At unit, std::string_view format, std::span<const OutItem> items);
+  void writeItems(At unit, Format format, std::span<const OutItem> items);
   void writeInternalItems(InternalTarget target, std::string_view format, std::span<const OutItem> items);
   void readItems(At unit, std::string_view format, std::span<InItem> vars);
   void readFreeItems(At unit, std::span<InItem> vars);

@@ -108,11 +108,6 @@ void Connection::leaveRecordOpen() {
   column_ = handedColumns_;
 }
 
-void Connection::finishOutputStatement() {
-  outputDone_ = true;
-  if (facts_.terminal) writeBuffer();
-}
-
 // The record goes to the stream as a whole: when it does not fit behind what
 // the buffer holds, that is written out first, and a record longer than the
 // buffer is written out directly.
@@ -414,7 +409,7 @@ Connection& UnitTable::freeSlot() {
   return *slots_.emplace_back(std::make_unique<Connection>());
 }
 
-Connection& UnitTable::get(int unit) {
+Connection& UnitTable::getOther(int unit) {
   if (Connection* connection = find(unit)) [[likely]]
     return *connection;
   return openByNumber(unit);

@@ -130,6 +130,33 @@ class Connection {
     outBuffer_.setSize(static_cast<std::size_t>(recordEnd - data));
     column_ = handedColumns_ + static_cast<int>(column - data - static_cast<std::ptrdiff_t>(recordStart_));
   }
+  // The room behind the record where an output statement may also end
+  // records: they all fit in the buffer with their ends, which hands them
+  // to the stream without writing anything out.
+  Room roomForRecords() {
+    if (!writable_ || bytesRead_ != 0) return {};
+    Room room = roomAtRecordEnd();
+    char* const limit = outBuffer_.data() + (StreamBufferSize - RecordEnd.size());
+    if (room.end > limit) room.end = limit;
+    return room;
+  }
+  // Takes in the records written into that room, the last one up to
+  // `lastRecordEnd` and still without its end, and ends the last one.
+  void tookRecords(const char* lastRecordEnd) {
+    outBuffer_.setSize(static_cast<std::size_t>(lastRecordEnd - outBuffer_.data()));
+    endRecord();
+  }
+  // The same, leaving the last record open ("$"); it starts at
+  // `lastRecordFrom`, or nullptr where no record was ended in the room.
+  void tookRecordsLeavingOpen(const char* lastRecordFrom, const char* lastRecordEnd) {
+    const char* const data = outBuffer_.data();
+    outBuffer_.setSize(static_cast<std::size_t>(lastRecordEnd - data));
+    if (lastRecordFrom != nullptr) {
+      recordStart_ = static_cast<std::size_t>(lastRecordFrom - data);
+      handedColumns_ = 0;
+    }
+    leaveRecordOpen();
+  }
   void skipColumns(int count) { column_ += count; }
   void tabToColumn(int column) { column_ = column - 1; }
   // Ends the record with CR LF and hands it to the stream.
@@ -147,7 +174,10 @@ class Connection {
   void leaveRecordOpen();
   // Called at the end of every output statement: a terminal is written at
   // once, and a file is due to be cut where its output ends.
-  void finishOutputStatement();
+  void finishOutputStatement() {
+    outputDone_ = true;
+    if (facts_.terminal) writeBuffer();
+  }
 
   // --- input record ---
   // Reads the next record; false at the end of the input.
@@ -243,7 +273,11 @@ class UnitTable {
 
   // The connection of a unit; a unit never opened is connected to a file
   // named after its number.
-  Connection& get(int unit);
+  Connection& get(int unit) {
+    if (lastFound_ != nullptr && lastFound_->connected() && lastFound_->unit() == unit) [[likely]]
+      return *lastFound_;
+    return getOther(unit);
+  }
   Connection* find(int unit);
   void open(int unit, std::string_view name);
   void close(int unit);
@@ -252,6 +286,7 @@ class UnitTable {
   void closeAll();
 
  private:
+  Connection& getOther(int unit);
   Connection& freeSlot();
   void attachConsole(int unit, int fd, std::string_view name, platform::Access access);
   // The file named after the unit's number, opened at the unit's first use.
@@ -259,7 +294,7 @@ class UnitTable {
 
   std::vector<std::unique_ptr<Connection>> slots_;
   Connection* lastFound_ = nullptr;  // slots never move: they are held by pointer
-  std::string path_;  // of the open under way; kept to spare an allocation per open
+  std::string path_;                 // of the open under way; kept to spare an allocation per open
 };
 
 }  // namespace rio

@@ -35,7 +35,7 @@ void writeCharacteristicImpedances(rio::Io& io, const LineConstantValues& values
   }
 }
 
-void writePolarConstant(rio::Io& io, std::string_view format, const PolarComplex& constant) {
+void writePolarConstant(rio::Io& io, rio::Format format, const PolarComplex& constant) {
   io.write(ReportUnit, format, constant.modulus, constant.degrees, constant.value.re, constant.value.im);
 }
 

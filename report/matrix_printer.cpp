@@ -99,14 +99,42 @@ constexpr auto RealTextsByOrder = byOrder<RealTexts, realTextsOf>();
 
 constexpr std::string_view BlankFormat = "                                                  ";
 
-std::string_view formatOrBlank(const RowText& text) { return text.view().empty() ? BlankFormat : text.view(); }
+constexpr std::string_view formatOrBlank(const RowText& text) {
+  return text.view().empty() ? BlankFormat : text.view();
+}
+
+// The texts as formats fixed for the run: a statement finds them by their address.
+consteval rio::Format fixedFormat(const RowText& text) { return rio::Format::fixed(formatOrBlank(text)); }
 
 struct SquareLayout {
-  std::string_view separator;
-  std::string_view row;
-  std::string_view labelledRow;
-  std::string_view labelLine;
+  rio::Format separator;
+  rio::Format row;
+  rio::Format labelledRow;
+  rio::Format labelLine;
 };
+
+struct ComplexFormats {
+  rio::Format separator, row, labelledRow, labelLine;
+};
+struct RealFormats {
+  rio::Format separator, row, labelledRowP, labelLineP, labelledRowC, labelLineC;
+};
+
+template <std::size_t... N>
+consteval std::array<ComplexFormats, MaxOrder + 1> complexFormatsByOrder(std::index_sequence<N...>) {
+  return {ComplexFormats{fixedFormat(ComplexTextsByOrder[N].separator), fixedFormat(ComplexTextsByOrder[N].row),
+                         fixedFormat(ComplexTextsByOrder[N].labelledRow),
+                         fixedFormat(ComplexTextsByOrder[N].labelLine)}...};
+}
+template <std::size_t... N>
+consteval std::array<RealFormats, MaxOrder + 1> realFormatsByOrder(std::index_sequence<N...>) {
+  return {RealFormats{fixedFormat(RealTextsByOrder[N].separator), fixedFormat(RealTextsByOrder[N].row),
+                      fixedFormat(RealTextsByOrder[N].labelledRowP), fixedFormat(RealTextsByOrder[N].labelLineP),
+                      fixedFormat(RealTextsByOrder[N].labelledRowC), fixedFormat(RealTextsByOrder[N].labelLineC)}...};
+}
+
+constexpr auto ComplexFormatsByOrder = complexFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
+constexpr auto RealFormatsByOrder = realFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
 
 // n odd: the label stands on the middle row; n even: on a line of its own
 // after row n/2. Rows are parted by separators.
@@ -116,7 +144,7 @@ void printSquare(rio::Io& io, const SquareLayout& layout, const Matrix& matrix, 
   const bool odd = n % 2 == 1;
   for (int i = 1; i <= n; ++i) {
     const auto items = rowItems(matrix, i, std::make_index_sequence<MaxOrder>{});
-    const std::string_view format = (odd && i == n / 2 + 1) ? layout.labelledRow : layout.row;
+    const rio::Format format = (odd && i == n / 2 + 1) ? layout.labelledRow : layout.row;
     io.writeItems(ReportUnit, format, std::span(items.data(), static_cast<std::size_t>(n)));
     if (i == n) break;
     io.write(ReportUnit, (!odd && i == n / 2) ? layout.labelLine : layout.separator);
@@ -124,18 +152,18 @@ void printSquare(rio::Io& io, const SquareLayout& layout, const Matrix& matrix, 
 }
 
 struct Layout3 {
-  std::string_view row;
-  std::string_view labelledRow;
-  std::string_view separator;
+  rio::Format row;
+  rio::Format labelledRow;
+  rio::Format separator;
 };
 
-constexpr std::string_view ImpedanceRow3 = "(18X,'(',3(F7.3,A2,F7.3,' '),' )')";
-constexpr std::string_view PerUnitImpedanceRow3 = "(18X,'(',3(F7.5,A2,F7.5,' '),' )')";
-constexpr std::string_view ImpedanceSeparator3 = "(18X,'(',52X,')')";
-constexpr std::string_view CapacitanceRow3 = "(18X,'(',3(F8.4,3X),' )')";
-constexpr std::string_view CapacitanceSeparator3 = "(18X,'(',34X,')')";
-constexpr std::string_view SusceptanceRow3 = "(18X,'(',3(F9.4,3X),' )')";
-constexpr std::string_view SusceptanceSeparator3 = "(18X,'(',37X,')')";
+constexpr rio::Format ImpedanceRow3 = "(18X,'(',3(F7.3,A2,F7.3,' '),' )')";
+constexpr rio::Format PerUnitImpedanceRow3 = "(18X,'(',3(F7.5,A2,F7.5,' '),' )')";
+constexpr rio::Format ImpedanceSeparator3 = "(18X,'(',52X,')')";
+constexpr rio::Format CapacitanceRow3 = "(18X,'(',3(F8.4,3X),' )')";
+constexpr rio::Format CapacitanceSeparator3 = "(18X,'(',34X,')')";
+constexpr rio::Format SusceptanceRow3 = "(18X,'(',3(F9.4,3X),' )')";
+constexpr rio::Format SusceptanceSeparator3 = "(18X,'(',37X,')')";
 
 constexpr Layout3 layoutOf(Complex3Kind kind) {
   switch (kind) {
@@ -187,31 +215,29 @@ void selectCapacitanceLabelledRow(ReportState& state, int n) {
 }
 
 ComplexRowFormats complexRowFormats(const ReportState& state) {
-  const ComplexTexts& texts = ComplexTextsByOrder[static_cast<std::size_t>(state.complexOrder)];
-  return {formatOrBlank(texts.separator), formatOrBlank(texts.row), formatOrBlank(texts.labelledRow),
-          formatOrBlank(texts.labelLine)};
+  const ComplexFormats& formats = ComplexFormatsByOrder[static_cast<std::size_t>(state.complexOrder)];
+  return {formats.separator.text(), formats.row.text(), formats.labelledRow.text(), formats.labelLine.text()};
 }
 
 RealRowFormats realRowFormats(const ReportState& state) {
-  const RealTexts& texts = RealTextsByOrder[static_cast<std::size_t>(state.realOrder)];
-  const RealTexts& capacitance = RealTextsByOrder[static_cast<std::size_t>(state.capacitanceRowOrder)];
-  return {
-      formatOrBlank(texts.separator),          formatOrBlank(texts.row),
-      formatOrBlank(texts.labelledRowP),       formatOrBlank(texts.labelLineP),
-      formatOrBlank(capacitance.labelledRowC), formatOrBlank(texts.labelLineC),
-  };
+  const RealFormats& formats = RealFormatsByOrder[static_cast<std::size_t>(state.realOrder)];
+  const RealFormats& capacitance = RealFormatsByOrder[static_cast<std::size_t>(state.capacitanceRowOrder)];
+  return {formats.separator.text(),        formats.row.text(),
+          formats.labelledRowP.text(),     formats.labelLineP.text(),
+          capacitance.labelledRowC.text(), formats.labelLineC.text()};
 }
 
 void printComplexMatrix(rio::Io& io, const ReportState& state, const ComplexMatrix8& matrix, int n) {
-  const ComplexRowFormats formats = complexRowFormats(state);
+  const ComplexFormats& formats = ComplexFormatsByOrder[static_cast<std::size_t>(state.complexOrder)];
   printSquare(io, {formats.separator, formats.row, formats.labelledRow, formats.labelLine}, matrix, n);
 }
 
 void printRealMatrix(rio::Io& io, const ReportState& state, const RealMatrix8& matrix, int n, RealLabel label) {
-  const RealRowFormats formats = realRowFormats(state);
+  const RealFormats& formats = RealFormatsByOrder[static_cast<std::size_t>(state.realOrder)];
+  const RealFormats& capacitance = RealFormatsByOrder[static_cast<std::size_t>(state.capacitanceRowOrder)];
   const bool p = label == RealLabel::P;
   printSquare(io,
-              {formats.separator, formats.row, p ? formats.labelledRowP : formats.labelledRowC,
+              {formats.separator, formats.row, p ? formats.labelledRowP : capacitance.labelledRowC,
                p ? formats.labelLineP : formats.labelLineC},
               matrix, n);
 }
@@ -230,7 +256,7 @@ void signPass(ReportState& state, const ComplexMatrix3& matrix) {
 
 void printComplex3(rio::Io& io, const ReportState& state, Complex3Kind kind, const ComplexMatrix3& matrix,
                    float magnitudeSign) {
-  print3(io, layoutOf(kind), [&](std::string_view format, int i) {
+  print3(io, layoutOf(kind), [&](rio::Format format, int i) {
     const auto magnitude = [&](int j) { return std::copysign(std::fabs(matrix(i, j).im), magnitudeSign); };
     const auto& sign = state.signTexts;
     const int s = 3 * (i - 1);
@@ -240,13 +266,12 @@ void printComplex3(rio::Io& io, const ReportState& state, Complex3Kind kind, con
 }
 
 void printReal3(rio::Io& io, const RealMatrix3& matrix, Real3Kind kind) {
-  print3(io, layoutOf(kind), [&](std::string_view format, int i) {
-    io.write(ReportUnit, format, matrix(i, 1), matrix(i, 2), matrix(i, 3));
-  });
+  print3(io, layoutOf(kind),
+         [&](rio::Format format, int i) { io.write(ReportUnit, format, matrix(i, 1), matrix(i, 2), matrix(i, 3)); });
 }
 
 void printReal3(rio::Io& io, const ComplexMatrix3& matrix, Real3Kind kind) {
-  print3(io, layoutOf(kind), [&](std::string_view format, int i) {
+  print3(io, layoutOf(kind), [&](rio::Format format, int i) {
     io.write(ReportUnit, format, matrix(i, 1).re, matrix(i, 2).re, matrix(i, 3).re);
   });
 }

@@ -93,12 +93,25 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"('X',2(I2),'Y')", {int32_t{1}, int32_t{2}, int32_t{3}}, "X 1 2Y\r\n 3\r\n"},
         OutputCase{"('Zc(',I1,') = ',F8.3,' Ohm'/)", {int32_t{1}, 2.5f}, "Zc(1) =    2.500 Ohm\r\n\r\n"},
         OutputCase{"('a=',F5.1,' b=',F5.1)", {1.0f}, "a=  1.0 b=\r\n"},  // stops at the unused edit
+        OutputCase{"(F4.1,3X/'B',2X)", {1.0f}, " 1.0\r\nB\r\n"},  // moves before a record end write nothing
         // literals and moves folded together, and a move after a tab to the left
         OutputCase{"(5X,'a',2X,3('b'),2X/'c',3X)", {}, "     a  bbb\r\nc\r\n"},
         OutputCase{"(T10,'abcdef',T10,2X,'Z')", {}, "         abZdef\r\n"},
         OutputCase{"('x',I1,2('ab'),I2,'c')",
                    {int32_t{1}, int32_t{2}, int32_t{3}},
                    "x1abab 2c\r\nabab 3c\r\n"}));  // reversion into an expanded group
+
+// One format serves statements of different lengths: each stops at its own
+// place, a later one with more items than the first included.
+TEST(Formatter, StatementsOfOneFormatStopWhereTheirItemsEnd) {
+  ConsoleCapture console;
+  const char* const format = "('a=',I2,' b=',I2/' c')";
+  console.io().write(6, format, int32_t{1});
+  console.io().write(6, format, int32_t{1}, int32_t{2});
+  console.io().write(6, format);
+  console.io().write(6, format, int32_t{3}, int32_t{4}, int32_t{5});
+  EXPECT_EQ(console.shown(), "a= 1 b=\r\na= 1 b= 2\r\n c\r\na=\r\na= 3 b= 4\r\n c\r\na= 5 b=\r\n");
+}
 
 TEST(Formatter, ComplexItemTakesTwoEdits) {
   EXPECT_EQ(write("(F7.4,'+j',F7.4)", {Complex{1.0f, -0.5f}}), " 1.0000+j-0.5000\r\n");
@@ -115,8 +128,11 @@ TEST(Formatter, DollarLeavesTheRecordOpenForTheNextStatement) {
   console.io().write(6, "( 18X,'*** Presione ***'$)");
   console.io().write(6, "(/' INTRODUZCA: '$)");
   console.io().write(6, "(22X' RESISTENCIA (en ',A7,$'): ')", "Ohm/km ");
+  console.io().write(6, "(I2/'a'$)", int32_t{1});
+  console.io().write(6, "('b',2X$)");
+  console.io().write(6, "('c')");
   EXPECT_EQ(console.shown(), std::string(18, ' ') + "*** Presione ***\r\n INTRODUZCA: " + std::string(22, ' ') +
-                                 " RESISTENCIA (en Ohm/km ): ");
+                                 " RESISTENCIA (en Ohm/km ):  1\r\nabc\r\n");  // a move before "$" writes nothing
 }
 
 TEST(Formatter, FreeFormOutput) {
@@ -143,6 +159,25 @@ TEST(Formatter, FormatBuiltAgainInTheSameVariableIsParsedAgain) {
     console.io().write(6, rowFormat.view(), int32_t{7});
   }
   EXPECT_EQ(console.shown(), "  7\r\n    7\r\n  7\r\n");
+}
+
+// Only a literal or a constant made fixed is found by its address alone; a
+// pointer or a view may stand for a buffer whose text changes.
+TEST(Formatter, OnlyConstantFormatsAreFixed) {
+  static constexpr std::string_view Constant = "(I5)";
+  static_assert(rio::Format("(I5)").isFixed());
+  static_assert(rio::Format::fixed(Constant).isFixed());
+  char buffer[] = "(I2)";
+  const char* const pointer = buffer;
+  EXPECT_FALSE(rio::Format(pointer).isFixed());
+  EXPECT_FALSE(rio::Format(std::string_view(buffer)).isFixed());
+  EXPECT_FALSE(rio::Format(std::string(buffer)).isFixed());
+
+  ConsoleCapture console;
+  console.io().write(6, pointer, int32_t{7});
+  buffer[2] = '3';
+  console.io().write(6, pointer, int32_t{7});
+  EXPECT_EQ(console.shown(), " 7\r\n  7\r\n");
 }
 
 TEST(Formatter, InternalWriteLongerThanItsFieldIsEndOfRecord) {

@@ -178,7 +178,69 @@ TEST_F(Units, LargeReportIsWrittenWhole) {
   EXPECT_EQ(fileContent(path("BIG.SAL")).size(), 2000u * 17u);
 }
 
+// Statements of several records each, 27 to 30 bytes in all, the first
+// record begun by a statement that left it open: their records fall across
+// the end of the buffer at every place in turn.
+TEST_F(Units, RecordsOfOneStatementAcrossTheBufferEndAreWrittenWhole) {
+  ConsoleCapture console;
+  console.io().open(2, path("RECORDS.SAL"));
+  std::string expected;
+  for (int i = 0; i < 1200; ++i) {
+    const std::string text(static_cast<std::size_t>(i % 4), 'x');
+    console.io().write(2, "('<',A,I1,'>'$)", std::string_view(text), int32_t{i % 10});
+    console.io().write(2, "(I5,'ab',2X/F6.2,1X/'cd'/)", int32_t{i}, 0.5f);
+    const std::string number = std::to_string(i);
+    expected.append(1, '<').append(text).append(std::to_string(i % 10)).append(1, '>');
+    expected.append(5 - number.size(), ' ').append(number).append("ab\r\n  0.50\r\ncd\r\n\r\n");
+  }
+  console.io().close(2);
+  EXPECT_EQ(fileContent(path("RECORDS.SAL")), expected);
+}
+
 // --- Rewriting an existing file: the old content is replaced, never mixed in ---
+
+// A statement at the start of the buffer and the same statement where the
+// buffer is all but full (where it is written out on the way) write the same
+// bytes and fail in the same way.
+TEST_F(Units, StatementsWriteTheSameBytesWhereverTheBufferStands) {
+  const std::string text(3, 't');
+  const struct {
+    const char* format;
+    std::vector<rio::OutItem> items;
+  } cases[] = {
+      {"('a',I3,2X,'b'/F6.2,3X/)", {int32_t{5}, 1.5f}},
+      {"(2('x',F5.1),'y')", {1.0f, 2.0f, 3.0f}},  // reversion
+      {"('p',I2,'q',I2,'r')", {int32_t{1}}},      // stops at an unused edit
+      {"(T5,'a',T2,'b',I3)", {int32_t{7}}},       // tabs
+      {"('<',A,'>',A2,A5/'z'$)", {std::string_view(text), std::string_view(text), std::string_view(text)}},
+      {"(0('n'),2(2('m',I1)),/)", {int32_t{1}, int32_t{2}, int32_t{3}, int32_t{4}}},
+      {"(I5,' x ',I5,' y')", {int32_t{1}, 2.0f}},  // a wrong type halfway
+      {"(F7.3,'+j',F7.3,5X)", {rio::Complex{1.0f, -2.0f}}},
+  };
+  const std::string filler(8186, 'f');  // 8188 bytes with its end: no record of a case fits behind
+  for (const auto& c : cases) {
+    std::string shown[2];
+    std::string cause[2];
+    for (int full = 0; full < 2; ++full) {
+      const std::string name = path(full ? "FULL.SAL" : "EMPTY.SAL");
+      {
+        ConsoleCapture console;
+        console.io().open(2, name);
+        if (full) console.io().write(2, "(A)", std::string_view(filler));
+        try {
+          console.io().writeItems(2, c.format, c.items);
+          console.io().write(2, "('end')");
+        } catch (const rio::RuntimeError& error) {
+          cause[full] = error.cause();
+        }
+        console.io().close(2);
+      }
+      shown[full] = fileContent(name);
+    }
+    EXPECT_EQ(shown[1], filler + "\r\n" + shown[0]) << c.format;
+    EXPECT_EQ(cause[1], cause[0]) << c.format;
+  }
+}
 
 TEST_F(Units, OldFileStaysWholeUntilTheFirstBytesReachIt) {
   const std::string old(1000, 'o');
