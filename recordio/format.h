@@ -118,8 +118,10 @@ class FormatCache {
     const Entry* entry = nullptr;
   };
   // More slots than the program has formats; a new address takes a free
-  // slot among the first few probed from where it hashes to.
-  static constexpr int AddressBits = 10;
+  // slot among the first few probed from where it hashes to. The table is
+  // cleared when a run begins, so it is kept to one page: a larger one
+  // costs every start-up more than it saves a batch.
+  static constexpr int AddressBits = 8;
   static constexpr std::size_t AddressSlots = std::size_t{1} << AddressBits;
   static constexpr std::size_t AddressProbes = 8;
 
