@@ -305,15 +305,21 @@ TEST_F(Units, WritesThatFailPartwayLeaveOnlyTheBytesWrittenAndNoOldContent) {
   EXPECT_EQ(fileContent(path("R.SAL")), records.substr(0, 10000));
 }
 
+// Output after the first record read goes where that record ends and cuts
+// the file there, also when it equals the old content it falls on.
 TEST_F(Units, OutputAfterInputIsCutWhereTheRecordsReadEnd) {
-  writeFile(path("F.DAT"), "A\r\nB\r\nC\r\n");
-  ConsoleCapture console;
-  console.io().open(3, path("F.DAT"));
-  rio::FixedText<1> first;
-  console.io().read(3, "(A1)", first);
-  console.io().write(3, "('X')");
-  console.io().close(3);
-  EXPECT_EQ(fileContent(path("F.DAT")), "A\r\nX\r\n");
+  for (const char* written : {"('X')", "('B')"}) {
+    writeFile(path("F.DAT"), "A\r\nB\r\nC\r\n");
+    ConsoleCapture console;
+    console.io().open(3, path("F.DAT"));
+    rio::FixedText<1> first;
+    console.io().read(3, "(A1)", first);
+    console.io().write(3, written);
+    console.io().close(3);
+    std::string expected = "A\r\n";
+    expected.append(1, written[2]).append("\r\n");
+    EXPECT_EQ(fileContent(path("F.DAT")), expected) << written;
+  }
 }
 
 struct RewriteCase {
@@ -422,16 +428,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OldContentCase{"DifferentThenARuntimeError", withByteChanged(Report, 100), false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(Units, OutputAfterInputEqualToTheOldContentStillEndsTheFile) {
-  writeFile(path("F.DAT"), "A\r\nB\r\nC\r\n");
-  ConsoleCapture console;
-  console.io().open(3, path("F.DAT"));
-  rio::FixedText<1> first;
-  console.io().read(3, "(A1)", first);
-  console.io().write(3, "('B')");
-  console.io().close(3);
-  EXPECT_EQ(fileContent(path("F.DAT")), "A\r\nB\r\n");
-}
 
 TEST_F(Units, InputAfterOutputEqualToTheOldContentStartsWhereTheOutputEnds) {
   writeFile(path("F.DAT"), "A\r\nB\r\nC\r\n");
