@@ -2,13 +2,17 @@
 // Input: a format text, NUL, then items (a kind byte, then the value bytes).
 // Every outcome must be written bytes or a run-time error of the statement.
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io.h"
+#include "recordio/units.h"
 
 namespace {
 
@@ -45,6 +49,58 @@ bool attempt(Statement&& statement) {
   }
 }
 
+// The bytes of a descriptor from its start.
+std::string contentOf(int fd) {
+  std::string content;
+  char chunk[4096];
+  for (off_t at = 0;; at += static_cast<off_t>(sizeof chunk)) {
+    const ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
+    if (got <= 0) break;
+    content.append(chunk, static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) < sizeof chunk) break;
+  }
+  return content;
+}
+
+// What one statement writes to standard output (a file, so buffered), after
+// `before` was written there, and the cause of its failure.
+struct Written {
+  std::string bytes;
+  std::string cause;
+  bool operator==(const Written&) const = default;
+};
+
+Written writeToOutput(std::string_view format, const std::vector<rio::OutItem>& items, const std::string& before) {
+  const fuzz::ContentFd output("");
+  Written written;
+  {
+    rio::Io io(rio::ConsoleStreams{fuzz::nullOutput(), output.fd(), fuzz::nullOutput()});
+    if (!before.empty()) io.write(6, "(A)", std::string_view(before));
+    try {
+      io.writeItems(6, format, items);
+    } catch (const rio::RuntimeError& error) {
+      written.cause = error.cause();
+    }
+    attempt([&] { io.closeAll(); });
+  }
+  written.bytes = contentOf(output.fd());
+  return written;
+}
+
+// A statement goes a quicker way when the buffer has room for all it plans
+// to write, and item by item otherwise: both must write the same bytes and
+// fail alike. After a record that leaves the buffer no room, every
+// statement goes item by item.
+void compareWithAFullBuffer(std::string_view format, const std::vector<rio::OutItem>& items) {
+  const std::string filler(rio::StreamBufferSize - 4, 'f');
+  const Written alone = writeToOutput(format, items, "");
+  Written afterFiller = writeToOutput(format, items, filler);
+  const std::string fillerRecord = filler + "\r\n";
+  if (afterFiller.bytes.compare(0, fillerRecord.size(), fillerRecord) != 0) __builtin_trap();
+  afterFiller.bytes.erase(0, fillerRecord.size());
+  if (!(afterFiller == alone)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -69,5 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     attempt([&] { io.writeItems(6, std::string_view(copy.data(), copy.size()), items); });
   }
   attempt([&] { io.closeAll(); });
+  compareWithAFullBuffer(format, items);
   return 0;
 }
