@@ -86,6 +86,14 @@ enum class Folding : bool { Off, On };
 // the parenthesis that closes the format is ignored.
 FormatProgram parseFormat(std::string_view text, Folding folding = Folding::On);
 
+// The slot of a table of 2^Bits slots that an address hashes to
+// (Fibonacci hashing: the high bits of the address times 2^64 / phi).
+template <int Bits>
+std::size_t addressSlot(const void* address) {
+  constexpr std::uint64_t Fibonacci = 0x9E3779B97F4A7C15u;
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) * Fibonacci) >> (64 - Bits));
+}
+
 // Parsed formats, kept for the whole run. A format is found by the address
 // of its text, confirmed by its content; a new address or changed content
 // (a format built at run time) falls back to a search by content. Formats
@@ -125,10 +133,7 @@ class FormatCache {
   static constexpr std::size_t AddressSlots = std::size_t{1} << AddressBits;
   static constexpr std::size_t AddressProbes = 8;
 
-  static std::size_t homeSlot(const char* address) {
-    constexpr std::uint64_t Fibonacci = 0x9E3779B97F4A7C15u;
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) * Fibonacci) >> (64 - AddressBits));
-  }
+  static std::size_t homeSlot(const char* address) { return addressSlot<AddressBits>(address); }
   // The slots after the home slot, then the formats by content.
   const FormatProgram& find(std::string_view text);
   ByAddress& slotFor(const char* address);

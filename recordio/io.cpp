@@ -506,10 +506,7 @@ class PlanTable {
   static constexpr int SlotBits = 8;
   static constexpr std::size_t SlotCount = std::size_t{1} << SlotBits;
 
-  static std::size_t homeSlot(const FormatProgram* program) {
-    constexpr std::uint64_t Fibonacci = 0x9E3779B97F4A7C15u;
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(program) * Fibonacci) >> (64 - SlotBits));
-  }
+  static std::size_t homeSlot(const FormatProgram* program) { return addressSlot<SlotBits>(program); }
   // The home slot is taken by the newest program that hashes to it; every
   // plan stays in the map.
   const OutputPlan& find(const FormatProgram& program) {
