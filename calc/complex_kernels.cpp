@@ -12,11 +12,15 @@ ExtendedComplex extendedProduct(Complex a, Complex b) { return extend(a) * exten
 }  // namespace
 
 void complexProduct3(const Complex* a, const Complex* b, Complex* c, int ldB) {
+  // Unrolled whole: the loops cost a third of the product otherwise.
   for (int p = 0; p < 9; ++p) c[p] = Complex{};
+#pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
+#pragma GCC unroll 3
     for (int j = 0; j < 3; ++j) {
       Complex& target = c[i + 3 * j];
       long double re = target.re, im = target.im;
+#pragma GCC unroll 3
       for (int k = 0; k < 3; ++k) {
         const Complex x = a[i + 3 * k];
         const Complex y = b[k + ldB * j];
