@@ -72,8 +72,7 @@ ComplexMatrix3 combinePhasesInNanofarad(const ComplexMatrix8& w) {
 // The three sections of the transposed line weighted by their factors, times
 // the length: nF per km x km / 1000 gives uF.
 ComplexMatrix3 transposedTotal(const ComplexMatrix3& cabc, const LineData& line) {
-  const ComplexMatrix3 second = product(product(rotationR, cabc), rotationRTransposed);
-  const ComplexMatrix3 third = product(product(rotationRTransposed, cabc), rotationR);
+  const auto [second, third] = rotatedSections(cabc.data(), ComplexMatrix3::leadingDimension);
   const long double f1 = line.transpositionFactors[0];
   const long double f2 = line.transpositionFactors[1];
   const long double f3 = line.transpositionFactors[2];

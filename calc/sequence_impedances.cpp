@@ -70,11 +70,7 @@ void reduceToPhases(ComplexMatrix8& w, const LineData& line) {
 }
 
 ComplexMatrix3 transposedPhaseImpedances(const ComplexMatrix8& w, const LineData& line) {
-  ComplexMatrix3 t, z2, z3;
-  complexProduct3(rotationR.data(), w.data(), t.data(), ComplexMatrix8::leadingDimension);
-  complexProduct3(t.data(), rotationRTransposed.data(), z2.data(), 3);
-  complexProduct3(rotationRTransposed.data(), w.data(), t.data(), ComplexMatrix8::leadingDimension);
-  complexProduct3(t.data(), rotationR.data(), z3.data(), 3);
+  const auto [z2, z3] = rotatedSections(w.data(), ComplexMatrix8::leadingDimension);
 
   const long double f1 = line.transpositionFactors[0], f2 = line.transpositionFactors[1],
                     f3 = line.transpositionFactors[2];

@@ -1,5 +1,8 @@
 #include "calc/sequence_matrices.h"
 
+#include <array>
+#include <cmath>
+
 #include "calc/complex_kernels.h"
 
 namespace torvela {
@@ -37,6 +40,44 @@ ComplexMatrix3 product(const ComplexMatrix3& a, const ComplexMatrix3& b) {
   ComplexMatrix3 c;
   complexProduct3(a.data(), b.data(), c.data(), ComplexMatrix3::leadingDimension);
   return c;
+}
+
+namespace {
+
+bool allFinite(const Complex* x, int ld) {
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (!std::isfinite(x[i + ld * j].re) || !std::isfinite(x[i + ld * j].im)) return false;
+  return true;
+}
+
+// A zero of either sign becomes +0, as a sum that starts from +0 makes it.
+Complex withPositiveZeros(Complex z) { return {z.re == 0.0f ? 0.0f : z.re, z.im == 0.0f ? 0.0f : z.im}; }
+
+// rotation * x * rotation^T for a rotation that moves row `from[i]` to row i.
+ComplexMatrix3 rotated(const Complex* x, int ld, const std::array<int, 3>& from) {
+  ComplexMatrix3 r;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) r.v[i + 3 * j] = withPositiveZeros(x[from[i] + ld * from[j]]);
+  return r;
+}
+
+}  // namespace
+
+// With a finite x every term of a product with a rotation is a product with 0
+// (a zero) or with 1 (the element itself), so each sum, formed from +0 in
+// extended precision, is exactly the element picked, or +0: the sections are
+// x with its rows and columns rotated. A product with 0 turns an infinity or
+// a not-a-number into not-a-number, so such an x takes the products.
+RotatedSections rotatedSections(const Complex* x, int ld) {
+  if (allFinite(x, ld)) return {rotated(x, ld, {1, 2, 0}), rotated(x, ld, {2, 0, 1})};
+  RotatedSections sections;
+  ComplexMatrix3 t;
+  complexProduct3(rotationR.data(), x, t.data(), ld);
+  complexProduct3(t.data(), rotationRTransposed.data(), sections.second.data(), 3);
+  complexProduct3(rotationRTransposed.data(), x, t.data(), ld);
+  complexProduct3(t.data(), rotationR.data(), sections.third.data(), 3);
+  return sections;
 }
 
 }  // namespace torvela

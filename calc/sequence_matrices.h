@@ -21,4 +21,15 @@ extern const ComplexMatrix3 sequenceA;
 // a * b, each element formed in extended precision and stored once.
 ComplexMatrix3 product(const ComplexMatrix3& a, const ComplexMatrix3& b);
 
+// The second and third sections of a transposed line from the leading 3 x 3
+// block x of a matrix with leading dimension ld:
+// second = (rotationR * x) * rotationRTransposed and
+// third = (rotationRTransposed * x) * rotationR, each product as `product`
+// forms it.
+struct RotatedSections {
+  ComplexMatrix3 second;
+  ComplexMatrix3 third;
+};
+RotatedSections rotatedSections(const Complex* x, int ld);
+
 }  // namespace torvela
