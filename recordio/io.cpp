@@ -219,6 +219,8 @@ void runOutput(const FormatProgram& program, std::span<const OutItem> items, Sin
   list.finish();
 }
 
+}  // namespace
+
 // A format's records laid out once, for the statements that move only
 // forwards and write no more than the buffer holds: step k holds the bytes
 // that the control items before data edit k write (literals, blanks of
@@ -375,6 +377,8 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
   return true;
 }
 
+namespace {
+
 // Writes a statement by its plan straight into the room behind the
 // connection's record; false, with nothing taken into the record, where
 // the plan does not cover the statement.
@@ -487,37 +491,18 @@ bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connec
   }
 }
 
-// The plans of the formats, found by the address of their program (the
-// cache keeps every program where it is for the run).
-class PlanTable {
+// The plans of the formats, made when a write statement first uses a
+// format and kept beside its entry in the cache for the run.
+class OutputPlans {
  public:
-  const OutputPlan& of(const FormatProgram& program) {
-    Slot& slot = slots_[homeSlot(&program)];
-    if (slot.program == &program) [[likely]]
-      return *slot.plan;
-    return find(program);
+  const OutputPlan& of(const FormatCache::Entry& format) {
+    if (format.outputPlan == nullptr) [[unlikely]]
+      format.outputPlan = plans_.emplace_back(std::make_unique<OutputPlan>(format.program)).get();
+    return *format.outputPlan;
   }
 
  private:
-  struct Slot {
-    const FormatProgram* program = nullptr;
-    const OutputPlan* plan = nullptr;
-  };
-  static constexpr int SlotBits = 8;
-  static constexpr std::size_t SlotCount = std::size_t{1} << SlotBits;
-
-  static std::size_t homeSlot(const FormatProgram* program) { return addressSlot<SlotBits>(program); }
-  // The home slot is taken by the newest program that hashes to it; every
-  // plan stays in the map.
-  const OutputPlan& find(const FormatProgram& program) {
-    auto found = plans_.find(&program);
-    if (found == plans_.end()) found = plans_.emplace(&program, std::make_unique<OutputPlan>(program)).first;
-    slots_[homeSlot(&program)] = {&program, found->second.get()};
-    return *found->second;
-  }
-
-  std::array<Slot, SlotCount> slots_{};
-  std::unordered_map<const FormatProgram*, std::unique_ptr<OutputPlan>> plans_;
+  std::vector<std::unique_ptr<OutputPlan>> plans_;
 };
 
 // Formatted input: position items move within the record, "/" reads the next.
@@ -748,7 +733,7 @@ class IoState {
   UnitTable units;
   int errorFd;
   FormatCache formats;
-  PlanTable plans;
+  OutputPlans plans;
   std::string internal;  // the record of an internal write
 };
 
@@ -807,8 +792,8 @@ std::size_t Io::recordNumber(int unit) const {
 void Io::writeItems(At unit, Format format, std::span<const OutItem> items) {
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
-    const FormatProgram& program = state_->formats.get(format.text(), format.isFixed());
-    if (!writePlanned(state_->plans.of(program), items, connection)) writeGeneral(program, items, connection);
+    const FormatCache::Entry& entry = state_->formats.entry(format.text(), format.isFixed());
+    if (!writePlanned(state_->plans.of(entry), items, connection)) writeGeneral(entry.program, items, connection);
     connection.finishOutputStatement();
   });
 }
