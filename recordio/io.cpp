@@ -18,6 +18,8 @@ namespace rio {
 
 namespace {
 
+constexpr std::string_view RecordEnd = "\r\n";
+
 std::string numbered(const char* pattern, int itemNumber) {
   std::string text(pattern);
   const std::size_t at = text.find("%d");
@@ -247,11 +249,16 @@ class OutputPlan {
     int32_t lastRecordFrom = -1;
     int32_t width = 0;
     int32_t decimals = 0;
+    // The bytes that end a statement here: the control bytes up to the
+    // record's last byte, then its end unless the record stays open.
+    const char* endBytes = nullptr;
+    int32_t endLength = 0;
   };
 
   explicit OutputPlan(const FormatProgram& program);
 
-  // Every step with an edit is followed by one more step.
+  // Every step with an edit is followed by one more step. The bytes of a
+  // step may be read in whole blocks: the pool holds a block more.
   const Step* steps() const { return steps_.data(); }
   // The most bytes a planned statement writes, record ends included.
   int64_t mostBytes() const { return mostBytes_; }
@@ -279,7 +286,7 @@ class OutputPlan {
     // Blanks of a move are dropped where the record ends behind them.
     void slash() override {
       pool_.resize(recordEnd_);
-      pool_.append("\r\n");
+      pool_.append(RecordEnd);
       recordEnd_ = pool_.size();
       column_ = 0;
       lastRecordStart_ = pool_.size();
@@ -319,8 +326,12 @@ class OutputPlan {
   int32_t lastRecordFrom_ = -1;
   bool dollarSeen_ = false;
 
+  void addEndBytes();
+
   std::vector<Step> steps_;
-  std::vector<int32_t> offsets_;  // of the steps' bytes in the pool, while it grows
+  // Of the steps' bytes and end bytes in the pool, while it grows.
+  std::vector<int32_t> offsets_;
+  std::vector<int32_t> endOffsets_;
   std::string pool_;
   int64_t mostBytes_ = 0;
 };
@@ -341,7 +352,27 @@ OutputPlan::OutputPlan(const FormatProgram& program) {
     steps_.push_back(behindTheLast);
     offsets_.push_back(0);
   }
-  for (std::size_t k = 0; k < steps_.size(); ++k) steps_[k].bytes = pool_.data() + offsets_[k];
+  addEndBytes();
+  pool_.append(CopyBlock, ' ');
+  for (std::size_t k = 0; k < steps_.size(); ++k) {
+    steps_[k].bytes = pool_.data() + offsets_[k];
+    steps_[k].endBytes = pool_.data() + endOffsets_[k];
+  }
+}
+
+// Behind the bytes of the steps, the bytes of each step that ends a
+// statement, so that they are written with one copy.
+void OutputPlan::addEndBytes() {
+  std::string ends;
+  for (std::size_t k = 0; k < steps_.size(); ++k) {
+    Step& step = steps_[k];
+    endOffsets_.push_back(static_cast<int32_t>(pool_.size() + ends.size()));
+    if (!step.endsStatement) continue;
+    ends.append(pool_, static_cast<std::size_t>(offsets_[k]), static_cast<std::size_t>(step.recordLength));
+    if (!step.leavesRecordOpen) ends.append(RecordEnd);
+    step.endLength = static_cast<int32_t>(pool_.size() + ends.size()) - endOffsets_.back();
+  }
+  pool_.append(ends);
 }
 
 // Adds the next step; false when no step follows it. `column` is that of
@@ -358,7 +389,8 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
   step.recordLength = static_cast<int32_t>(recorder.recordLength());
   step.leavesRecordOpen = dollarSeen_;
   step.lastRecordFrom = lastRecordFrom_;
-  mostBytes_ = std::max(mostBytes_, written + step.recordLength);
+  const auto endLength = static_cast<int64_t>(step.leavesRecordOpen ? 0 : RecordEnd.size());
+  mostBytes_ = std::max(mostBytes_, written + step.recordLength + endLength);
   // An A without a width counts as none here: the statement checks the
   // length of its text against the room.
   const int32_t width = edit == nullptr ? 0 : std::max(edit->width, 0);
@@ -381,7 +413,10 @@ namespace {
 
 // Writes a statement by its plan straight into the room behind the
 // connection's record; false, with nothing taken into the record, where
-// the plan does not cover the statement.
+// the plan does not cover the statement. The control bytes are copied in
+// whole blocks: what a block writes past them, the field and the bytes
+// after it write over, and behind the statement's end it is no part of
+// the buffer's content.
 class PlannedOutput {
  public:
   // `slack` is the room left beside the most bytes the plan writes.
@@ -419,8 +454,8 @@ class PlannedOutput {
   // Writes the bytes that end the statement; false where the plan has none.
   bool finish() {
     if (!step_->endsStatement) return false;
-    copyBytes(at_, step_->bytes, static_cast<std::size_t>(step_->recordLength));
-    at_ += step_->recordLength;
+    copyInBlocks(at_, step_->endBytes, static_cast<std::size_t>(step_->endLength));
+    at_ += step_->endLength;
     return true;
   }
   char* end() const { return at_; }
@@ -448,7 +483,7 @@ class PlannedOutput {
   bool next(Op op) {
     if (step_->op != op) return false;
     const OutputPlan::Step& step = *step_++;
-    copyBytes(at_, step.bytes, static_cast<std::size_t>(step.length));
+    copyInBlocks(at_, step.bytes, static_cast<std::size_t>(step.length));
     field_ = at_ + step.length;
     at_ = field_ + step.width;
     return true;
@@ -473,7 +508,7 @@ bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connec
   if (output.last().leavesRecordOpen) {
     connection.tookRecordsLeavingOpen(output.lastRecordFrom(), output.end());
   } else {
-    connection.tookRecords(output.end());
+    connection.tookEndedRecords(output.end());
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "recordio/short_bytes.h"
@@ -18,6 +19,18 @@ TEST(ShortBytes, CopyAndFillWriteExactlyTheirBytes) {
     std::string filled(count + 16, '#');
     rio::fillBlanks(filled.data() + 8, count);
     EXPECT_EQ(filled, std::string(8, '#') + std::string(count, ' ') + std::string(8, '#')) << count;
+  }
+}
+
+// Whole blocks: the first `count` bytes are the source's, and nothing is
+// written past the last block.
+TEST(ShortBytes, CopyInBlocksCopiesAtLeastItsBytes) {
+  const std::string source(64, 'x');
+  for (std::size_t count = 0; count <= 40; ++count) {
+    std::string copied(64, '#');
+    rio::copyInBlocks(copied.data(), source.data(), count);
+    const std::size_t blocks = std::max<std::size_t>(1, (count + 15) / 16);
+    EXPECT_EQ(copied, std::string(16 * blocks, 'x') + std::string(64 - 16 * blocks, '#')) << count;
   }
 }
 
