@@ -137,9 +137,10 @@ class FormatCache {
     const char* address = nullptr;
     std::size_t length = 0;
     const Entry* entry = nullptr;
+    // A fixed text never stands at the null address of a free slot.
     bool holds(std::string_view text, bool fixed) const {
-      if (address != text.data() || length != text.size() || entry == nullptr) return false;
-      return fixed || entry->text == text;
+      if (address != text.data() || length != text.size()) return false;
+      return fixed || (entry != nullptr && entry->text == text);
     }
   };
   // More slots than the program has formats; a new address takes a free

@@ -428,8 +428,9 @@ class PlannedOutput {
       return putReal(item.real);
     switch (item.kind) {
       case OutItem::Kind::Integer: {
-        if (!next(Op::Integer)) return false;
-        editInteger(field_, item.integer, step_[-1].width);
+        const Field field = next(Op::Integer);
+        if (field.at == nullptr) return false;
+        editInteger(field.at, item.integer, field.width);
         return true;
       }
       case OutItem::Kind::Real:
@@ -437,14 +438,13 @@ class PlannedOutput {
       case OutItem::Kind::ComplexValue:
         return putReal(item.complex.re) && putReal(item.complex.im);
       case OutItem::Kind::Text: {
-        if (!next(Op::Text)) return false;
-        char* const field = field_;
-        const int width = step_[-1].width;
-        if (width == 0) return putWholeText(field, item.text);
-        if (static_cast<std::size_t>(width) <= item.text.size()) {
-          copyBytes(field, item.text.data(), static_cast<std::size_t>(width));
+        const Field field = next(Op::Text);
+        if (field.at == nullptr) return false;
+        if (field.width == 0) return putWholeText(field.at, item.text);
+        if (static_cast<std::size_t>(field.width) <= item.text.size()) {
+          copyBytes(field.at, item.text.data(), static_cast<std::size_t>(field.width));
         } else {
-          editText(field, item.text, width);
+          editText(field.at, item.text, field.width);
         }
         return true;
       }
@@ -453,9 +453,13 @@ class PlannedOutput {
   }
   // Writes the bytes that end the statement; false where the plan has none.
   bool finish() {
-    if (!step_->endsStatement) return false;
-    copyInBlocks(at_, step_->endBytes, static_cast<std::size_t>(step_->endLength));
-    at_ += step_->endLength;
+    const OutputPlan::Step& step = *step_;
+    if (!step.endsStatement) return false;
+    const char* const bytes = step.endBytes;
+    const int32_t length = step.endLength;
+    char* const from = at_;
+    at_ += length;
+    copyInBlocks(from, bytes, static_cast<std::size_t>(length));
     return true;
   }
   char* end() const { return at_; }
@@ -465,6 +469,12 @@ class PlannedOutput {
   char* lastRecordFrom() const { return step_->lastRecordFrom < 0 ? nullptr : from_ + step_->lastRecordFrom; }
 
  private:
+  struct Field {
+    char* at;
+    int32_t width;
+    int32_t decimals;
+  };
+
   // A field as long as its text, where the room allows.
   bool putWholeText(char* field, std::string_view text) {
     if (static_cast<std::ptrdiff_t>(text.size()) >= slack_) return false;
@@ -474,25 +484,29 @@ class PlannedOutput {
     return true;
   }
   bool putReal(float value) {
-    if (!next(Op::Real)) return false;
-    editReal(field_, value, step_[-1].width, step_[-1].decimals);
+    const Field field = next(Op::Real);
+    if (field.at == nullptr) return false;
+    editReal(field.at, value, field.width, field.decimals);
     return true;
   }
-  // Writes the control bytes of the next step and places its field; false
-  // where the plan does not go on with an edit of kind `op`.
-  bool next(Op op) {
-    if (step_->op != op) return false;
-    const OutputPlan::Step& step = *step_++;
-    copyInBlocks(at_, step.bytes, static_cast<std::size_t>(step.length));
-    field_ = at_ + step.length;
-    at_ = field_ + step.width;
-    return true;
+  // Writes the control bytes of the next step and places its field; no
+  // field where the plan does not go on with an edit of kind `op`. The step
+  // is read before any byte is written: the writes could alias it.
+  Field next(Op op) {
+    const OutputPlan::Step& step = *step_;
+    if (step.op != op) return {nullptr, 0, 0};
+    const char* const bytes = step.bytes;
+    const int32_t length = step.length;
+    const Field field{at_ + length, step.width, step.decimals};
+    ++step_;
+    at_ = field.at + field.width;
+    copyInBlocks(field.at - length, bytes, static_cast<std::size_t>(length));
+    return field;
   }
 
   const OutputPlan::Step* step_;
   char* from_;
   char* at_;
-  char* field_ = nullptr;  // of the last step
   std::ptrdiff_t slack_;
 };
 

@@ -37,7 +37,9 @@ inline void copyBytes(char* to, const char* from, std::size_t count) {
 inline constexpr std::size_t CopyBlock = 16;
 inline void copyInBlocks(char* to, const char* from, std::size_t count) {
   std::memcpy(to, from, CopyBlock);
-  for (std::size_t done = CopyBlock; done < count; done += CopyBlock) std::memcpy(to + done, from + done, CopyBlock);
+  if (count > CopyBlock) [[unlikely]] {
+    for (std::size_t done = CopyBlock; done < count; done += CopyBlock) std::memcpy(to + done, from + done, CopyBlock);
+  }
 }
 
 inline void fillBytes(char* to, char c, std::size_t count) {

@@ -3,6 +3,7 @@
 // Connections of unit numbers to the console and to named files, with their
 // buffers, the record under construction and the record being read.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -281,8 +282,9 @@ class UnitTable {
   // The connection of a unit; a unit never opened is connected to a file
   // named after its number.
   Connection& get(int unit) {
-    if (lastFound_ != nullptr && lastFound_->connected() && lastFound_->unit() == unit) [[likely]]
-      return *lastFound_;
+    Connection* const recent = recent_[recentIndex(unit)];
+    if (recent != nullptr && recent->unit() == unit && recent->connected()) [[likely]]
+      return *recent;
     return getOther(unit);
   }
   Connection* find(int unit);
@@ -300,7 +302,10 @@ class UnitTable {
   Connection& openByNumber(int unit);
 
   std::vector<std::unique_ptr<Connection>> slots_;
-  Connection* lastFound_ = nullptr;  // slots never move: they are held by pointer
+  static constexpr std::size_t RecentUnits = 8;
+  static std::size_t recentIndex(int unit) { return static_cast<unsigned>(unit) % RecentUnits; }
+  // Slots never move: they are held by pointer.
+  std::array<Connection*, RecentUnits> recent_{};
   std::string path_;                 // of the open under way; kept to spare an allocation per open
 };
 

@@ -190,6 +190,8 @@ TEST(Formatter, FixedFormatsSharingTheirStartAreDifferentFormats) {
   EXPECT_THROW(console.io().write(6, Unclosed, int32_t{7}), rio::RuntimeError);
   console.io().write(6, rio::Format::fixed(Whole), int32_t{8});
   EXPECT_EQ(console.shown(), "  7\r\n  8\r\n");
+  // An empty view made fixed is a format like any other: it is malformed.
+  EXPECT_THROW(console.io().write(6, rio::Format::fixed(std::string_view())), rio::RuntimeError);
 }
 
 TEST(Formatter, InternalWriteLongerThanItsFieldIsEndOfRecord) {
