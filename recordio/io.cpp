@@ -340,6 +340,9 @@ OutputPlan::OutputPlan(const FormatProgram& program) {
   FormatCursor cursor(program);
   int64_t column = 0;
   int64_t written = 0;
+  const std::size_t mostSteps = std::min(program.items.size(), MostEdits) + 2;
+  steps_.reserve(mostSteps);
+  offsets_.reserve(mostSteps);
   try {
     while (steps_.size() <= MostEdits && addStep(cursor, column, written)) {
     }
@@ -353,7 +356,7 @@ OutputPlan::OutputPlan(const FormatProgram& program) {
     offsets_.push_back(0);
   }
   addEndBytes();
-  pool_.append(CopyBlock, ' ');
+  pool_.append(CopyOverrun, ' ');
   for (std::size_t k = 0; k < steps_.size(); ++k) {
     steps_[k].bytes = pool_.data() + offsets_[k];
     steps_[k].endBytes = pool_.data() + endOffsets_[k];
@@ -364,6 +367,8 @@ OutputPlan::OutputPlan(const FormatProgram& program) {
 // statement, so that they are written with one copy.
 void OutputPlan::addEndBytes() {
   std::string ends;
+  ends.reserve(pool_.size() + RecordEnd.size() * steps_.size());
+  endOffsets_.reserve(steps_.size());
   for (std::size_t k = 0; k < steps_.size(); ++k) {
     Step& step = steps_[k];
     endOffsets_.push_back(static_cast<int32_t>(pool_.size() + ends.size()));

@@ -204,7 +204,7 @@ class Connection {
   // Bytes of the buffer behind a full stream buffer: a record that grows
   // past it is handed first, and writes in whole blocks may run into them.
   static constexpr std::size_t OutputSpare = 256;
-  static_assert(OutputSpare > CopyBlock);
+  static_assert(OutputSpare > CopyOverrun);
 
   void handRecord();
   void handRecordBeforeItsEnd();

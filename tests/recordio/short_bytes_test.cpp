@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "recordio/short_bytes.h"
@@ -23,14 +22,14 @@ TEST(ShortBytes, CopyAndFillWriteExactlyTheirBytes) {
 }
 
 // Whole blocks: the first `count` bytes are the source's, and nothing is
-// written past the last block.
-TEST(ShortBytes, CopyInBlocksCopiesAtLeastItsBytes) {
-  const std::string source(64, 'x');
-  for (std::size_t count = 0; count <= 40; ++count) {
-    std::string copied(64, '#');
+// written further than the overrun allowed past them.
+TEST(ShortBytes, CopyInBlocksCopiesItsBytesAndOverrunsBoundedly) {
+  const std::string source(100, 'x');
+  for (std::size_t count = 0; count <= 48; ++count) {
+    std::string copied(count + rio::CopyOverrun + 8, '#');
     rio::copyInBlocks(copied.data(), source.data(), count);
-    const std::size_t blocks = std::max<std::size_t>(1, (count + 15) / 16);
-    EXPECT_EQ(copied, std::string(16 * blocks, 'x') + std::string(64 - 16 * blocks, '#')) << count;
+    EXPECT_EQ(copied.substr(0, count), source.substr(0, count)) << count;
+    EXPECT_EQ(copied.substr(count + rio::CopyOverrun), std::string(8, '#')) << count;
   }
 }
 
