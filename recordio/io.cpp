@@ -253,6 +253,9 @@ class OutputPlan {
     // record's last byte, then its end unless the record stays open.
     const char* endBytes = nullptr;
     int32_t endLength = 0;
+    // Where the bytes and the end bytes stand in the pool while it grows.
+    int32_t offset = 0;
+    int32_t endOffset = 0;
   };
 
   explicit OutputPlan(const FormatProgram& program);
@@ -329,9 +332,6 @@ class OutputPlan {
   void addEndBytes();
 
   std::vector<Step> steps_;
-  // Of the steps' bytes and end bytes in the pool, while it grows.
-  std::vector<int32_t> offsets_;
-  std::vector<int32_t> endOffsets_;
   std::string pool_;
   int64_t mostBytes_ = 0;
 };
@@ -342,7 +342,6 @@ OutputPlan::OutputPlan(const FormatProgram& program) {
   int64_t written = 0;
   const std::size_t mostSteps = std::min(program.items.size(), MostEdits) + 2;
   steps_.reserve(mostSteps);
-  offsets_.reserve(mostSteps);
   try {
     while (steps_.size() <= MostEdits && addStep(cursor, column, written)) {
     }
@@ -353,31 +352,27 @@ OutputPlan::OutputPlan(const FormatProgram& program) {
     Step behindTheLast;
     behindTheLast.endsStatement = false;
     steps_.push_back(behindTheLast);
-    offsets_.push_back(0);
   }
   addEndBytes();
   pool_.append(CopyOverrun, ' ');
-  for (std::size_t k = 0; k < steps_.size(); ++k) {
-    steps_[k].bytes = pool_.data() + offsets_[k];
-    steps_[k].endBytes = pool_.data() + endOffsets_[k];
+  for (Step& step : steps_) {
+    step.bytes = pool_.data() + step.offset;
+    step.endBytes = pool_.data() + step.endOffset;
   }
 }
 
 // Behind the bytes of the steps, the bytes of each step that ends a
 // statement, so that they are written with one copy.
 void OutputPlan::addEndBytes() {
-  std::string ends;
-  ends.reserve(pool_.size() + RecordEnd.size() * steps_.size());
-  endOffsets_.reserve(steps_.size());
-  for (std::size_t k = 0; k < steps_.size(); ++k) {
-    Step& step = steps_[k];
-    endOffsets_.push_back(static_cast<int32_t>(pool_.size() + ends.size()));
+  // Room for all of it: the pool is copied from while it grows.
+  pool_.reserve(2 * pool_.size() + RecordEnd.size() * steps_.size() + CopyOverrun);
+  for (Step& step : steps_) {
+    step.endOffset = static_cast<int32_t>(pool_.size());
     if (!step.endsStatement) continue;
-    ends.append(pool_, static_cast<std::size_t>(offsets_[k]), static_cast<std::size_t>(step.recordLength));
-    if (!step.leavesRecordOpen) ends.append(RecordEnd);
-    step.endLength = static_cast<int32_t>(pool_.size() + ends.size()) - endOffsets_.back();
+    pool_.append(pool_.data() + step.offset, static_cast<std::size_t>(step.recordLength));
+    if (!step.leavesRecordOpen) pool_.append(RecordEnd);
+    step.endLength = static_cast<int32_t>(pool_.size()) - step.endOffset;
   }
-  pool_.append(ends);
 }
 
 // Adds the next step; false when no step follows it. `column` is that of
@@ -386,10 +381,10 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
   Recorder recorder(pool_, column);
   const FormatItem* const edit = cursor.peekData(recorder);
   if (!recorder.covered || written + recorder.length() > MostPlannedBytes) return false;
-  offsets_.push_back(static_cast<int32_t>(pool_.size() - static_cast<std::size_t>(recorder.length())));
   if (recorder.endedRecord) lastRecordFrom_ = static_cast<int32_t>(written + recorder.lastRecordFrom());
   dollarSeen_ = dollarSeen_ || recorder.dollarSeen;
   Step step;
+  step.offset = static_cast<int32_t>(pool_.size() - static_cast<std::size_t>(recorder.length()));
   step.length = static_cast<int32_t>(recorder.length());
   step.recordLength = static_cast<int32_t>(recorder.recordLength());
   step.leavesRecordOpen = dollarSeen_;
