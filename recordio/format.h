@@ -131,22 +131,21 @@ class FormatCache {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
-  // The length is kept beside the address, so that a fixed text is
-  // confirmed without reading its entry.
   struct ByAddress {
     const char* address = nullptr;
-    std::size_t length = 0;
     const Entry* entry = nullptr;
-    // A fixed text never stands at the null address of a free slot.
+    // A fixed text never stands at the null address of a free slot, so a
+    // slot at its address has an entry.
     bool holds(std::string_view text, bool fixed) const {
-      if (address != text.data() || length != text.size()) return false;
-      return fixed || (entry != nullptr && entry->text == text);
+      if (address != text.data()) return false;
+      if (fixed) return entry->text.size() == text.size();
+      return entry != nullptr && entry->text == text;
     }
   };
   // More slots than the program has formats; a new address takes a free
   // slot among the first few probed from where it hashes to. The table is
-  // cleared when a run begins, so it is kept small: a larger one costs
-  // every start-up more than it saves a batch.
+  // cleared when a run begins, so it is kept to one page: a larger one
+  // costs every start-up more than it saves a batch.
   static constexpr int AddressBits = 8;
   static constexpr std::size_t AddressSlots = std::size_t{1} << AddressBits;
   static constexpr std::size_t AddressProbes = 8;
