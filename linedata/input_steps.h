@@ -36,15 +36,15 @@ void echoUnitSystem(rio::Io& io, const LineData& line);
 // The heading of the conductor table, with the unit labels of the line's
 // units system in the order resistance, diameter, GMR, three positions,
 // spacing.
-void writeConductorHeading(rio::Io& io, const char* format, const LineData& line);
+void writeConductorHeading(rio::Io& io, rio::Format format, const LineData& line);
 
 // One conductor of the table with code, R, D, g, x, y, f, n and s.
-void echoConductor(rio::Io& io, const char* format, const ConductorRecord& conductor);
+void echoConductor(rio::Io& io, rio::Format format, const ConductorRecord& conductor);
 
 // How one path shows the line data and the earth resistivity.
 struct LineDataEcho {
-  const char* lineData;     // length unit, voltage, length, F1, F2, F3, frequency[, baseMva]
-  const char* resistivity;  // earth resistivity
+  rio::Format lineData;     // length unit, voltage, length, F1, F2, F3, frequency[, baseMva]
+  rio::Format resistivity;  // earth resistivity
   bool showsBaseMva;
 };
 
