@@ -67,7 +67,7 @@ void echoCaseTexts(rio::Io& io, LineData& line) {
   writeCaseRule(io);
 }
 
-constexpr const char* ConductorHeading =
+constexpr rio::Format ConductorHeading =
     "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG        "
     "POSICION     FLECHA' '   CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR          HORIZ.  "
     "VERTICAL' '          POR FASE  E/SUBCOND'/ 4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'2X'(',A3,')'"

@@ -23,9 +23,9 @@ void writeCaseRule(rio::Io& io);
 // Reads one case text from `unit` and writes it to the report as soon as it
 // has been read, both under `format`; returns the text.
 template <std::size_t N>
-rio::FixedText<N> copyCaseText(rio::Io& io, int unit, const char* format) {
+rio::FixedText<N> copyCaseText(rio::Io& io, int unit, rio::Format format) {
   rio::FixedText<N> text;
-  io.read(unit, format, text);
+  io.read(unit, format.text(), text);
   io.write(ReportUnit, format, text);
   return text;
 }
