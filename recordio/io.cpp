@@ -261,7 +261,7 @@ class OutputPlan {
   explicit OutputPlan(const FormatProgram& program);
 
   // Every step with an edit is followed by one more step. The bytes of a
-  // step may be read in whole blocks: the pool holds a block more.
+  // step may be read in whole blocks: the pool holds CopyOverrun bytes more.
   const Step* steps() const { return steps_.data(); }
   // The most bytes a planned statement writes, record ends included.
   int64_t mostBytes() const { return mostBytes_; }
