@@ -23,9 +23,9 @@ void writeCaseRule(rio::Io& io);
 // Reads one case text from `unit` and writes it to the report as soon as it
 // has been read, both under `format`; returns the text.
 template <std::size_t N>
-rio::FixedText<N> copyCaseText(rio::Io& io, int unit, const char* format) {
+rio::FixedText<N> copyCaseText(rio::Io& io, int unit, rio::Format format) {
   rio::FixedText<N> text;
-  io.read(unit, format, text);
+  io.read(unit, format.text(), text);
   io.write(ReportUnit, format, text);
   return text;
 }
@@ -36,15 +36,15 @@ void echoUnitSystem(rio::Io& io, const LineData& line);
 // The heading of the conductor table, with the unit labels of the line's
 // units system in the order resistance, diameter, GMR, three positions,
 // spacing.
-void writeConductorHeading(rio::Io& io, const char* format, const LineData& line);
+void writeConductorHeading(rio::Io& io, rio::Format format, const LineData& line);
 
 // One conductor of the table with code, R, D, g, x, y, f, n and s.
-void echoConductor(rio::Io& io, const char* format, const ConductorRecord& conductor);
+void echoConductor(rio::Io& io, rio::Format format, const ConductorRecord& conductor);
 
 // How one path shows the line data and the earth resistivity.
 struct LineDataEcho {
-  const char* lineData;     // length unit, voltage, length, F1, F2, F3, frequency[, baseMva]
-  const char* resistivity;  // earth resistivity
+  rio::Format lineData;     // length unit, voltage, length, F1, F2, F3, frequency[, baseMva]
+  rio::Format resistivity;  // earth resistivity
   bool showsBaseMva;
 };
 

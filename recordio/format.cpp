@@ -497,13 +497,14 @@ FormatProgram parseFormat(std::string_view text, Folding folding) {
   return Folder(program).run();
 }
 
-// The slot of an address, or a free slot where it can go; with none among
-// the slots probed, the first of them is taken over.
-FormatCache::ByAddress& FormatCache::slotFor(const char* address) {
+// The slot among those probed from the address's home slot that holds an
+// older text at the same address (a buffer whose format changed), else a
+// free one; with neither, the home slot is taken over.
+FormatCache::ByAddress& FormatCache::freeSlotFor(const char* address) {
   const std::size_t home = homeSlot(address);
   for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
     ByAddress& slot = byAddress_[(home + probe) % AddressSlots];
-    if (slot.address == address || slot.entry == nullptr) return slot;
+    if (slot.entry == nullptr || slot.address == address) return slot;
   }
   return byAddress_[home];
 }
@@ -518,12 +519,10 @@ const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
   return *found->second;
 }
 
-const FormatProgram& FormatCache::find(std::string_view text) {
-  ByAddress& slot = slotFor(text.data());
-  if (slot.entry != nullptr && slot.address == text.data() && slot.entry->text == text) return slot.entry->program;
+const FormatCache::Entry& FormatCache::find(std::string_view text) {
   const Entry& entry = byContent(text);
-  slot = {text.data(), &entry};
-  return entry.program;
+  freeSlotFor(text.data()) = {text.data(), &entry};
+  return entry;
 }
 
 void failTooManyControlSteps() { throw FormatError("Format control performs too many items without a data edit"); }

@@ -94,6 +94,8 @@ std::size_t addressSlot(const void* address) {
   return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) * Fibonacci) >> (64 - Bits));
 }
 
+class OutputPlan;
+
 // Parsed formats, kept for the whole run. A format is found by the address
 // of its text, confirmed by its content; a new address or changed content
 // (a format built at run time) falls back to a search by content. Formats
@@ -101,14 +103,26 @@ std::size_t addressSlot(const void* address) {
 // kept for the run) are thus found without hashing their text.
 class FormatCache {
  public:
-  const FormatProgram& get(std::string_view text) { return get(text, false); }
+  struct Entry {
+    std::string text;
+    FormatProgram program;
+    // The layout that write statements make of the program when they first
+    // use it; they own it, and keep it here so that one lookup finds both.
+    mutable const OutputPlan* outputPlan = nullptr;
+  };
+
+  const FormatProgram& get(std::string_view text) { return entry(text, false).program; }
   // A text that never changes where it stands is found by its address and
-  // length alone.
-  const FormatProgram& get(std::string_view text, bool fixed) {
-    const ByAddress& slot = byAddress_[homeSlot(text.data())];
-    if (slot.entry != nullptr && slot.address == text.data() &&
-        (fixed ? slot.entry->text.size() == text.size() : slot.entry->text == text)) [[likely]]
-      return slot.entry->program;
+  // length alone, in whichever slot it was placed.
+  const FormatProgram& get(std::string_view text, bool fixed) { return entry(text, fixed).program; }
+  const Entry& entry(std::string_view text, bool fixed) {
+    const std::size_t home = homeSlot(text.data());
+    for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
+      const ByAddress& slot = byAddress_[(home + probe) % AddressSlots];
+      if (slot.holds(text, fixed)) [[likely]]
+        return *slot.entry;
+      if (slot.entry == nullptr) break;
+    }
     return find(text);
   }
 
@@ -117,13 +131,16 @@ class FormatCache {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
-  struct Entry {
-    std::string text;
-    FormatProgram program;
-  };
   struct ByAddress {
     const char* address = nullptr;
     const Entry* entry = nullptr;
+    // A fixed text never stands at the null address of a free slot, so a
+    // slot at its address has an entry.
+    bool holds(std::string_view text, bool fixed) const {
+      if (address != text.data()) return false;
+      if (fixed) return entry->text.size() == text.size();
+      return entry != nullptr && entry->text == text;
+    }
   };
   // More slots than the program has formats; a new address takes a free
   // slot among the first few probed from where it hashes to. The table is
@@ -134,9 +151,9 @@ class FormatCache {
   static constexpr std::size_t AddressProbes = 8;
 
   static std::size_t homeSlot(const char* address) { return addressSlot<AddressBits>(address); }
-  // The slots after the home slot, then the formats by content.
-  const FormatProgram& find(std::string_view text);
-  ByAddress& slotFor(const char* address);
+  // A text that no slot holds: found by its content and given a slot.
+  const Entry& find(std::string_view text);
+  ByAddress& freeSlotFor(const char* address);
   const Entry& byContent(std::string_view text);
 
   std::unordered_map<std::string_view, std::unique_ptr<Entry>, Hash, std::equal_to<>> byContent_;

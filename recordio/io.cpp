@@ -18,6 +18,8 @@ namespace rio {
 
 namespace {
 
+constexpr std::string_view RecordEnd = "\r\n";
+
 std::string numbered(const char* pattern, int itemNumber) {
   std::string text(pattern);
   const std::size_t at = text.find("%d");
@@ -219,6 +221,8 @@ void runOutput(const FormatProgram& program, std::span<const OutItem> items, Sin
   list.finish();
 }
 
+}  // namespace
+
 // A format's records laid out once, for the statements that move only
 // forwards and write no more than the buffer holds: step k holds the bytes
 // that the control items before data edit k write (literals, blanks of
@@ -245,11 +249,19 @@ class OutputPlan {
     int32_t lastRecordFrom = -1;
     int32_t width = 0;
     int32_t decimals = 0;
+    // The bytes that end a statement here: the control bytes up to the
+    // record's last byte, then its end unless the record stays open.
+    const char* endBytes = nullptr;
+    int32_t endLength = 0;
+    // Where the bytes and the end bytes stand in the pool while it grows.
+    int32_t offset = 0;
+    int32_t endOffset = 0;
   };
 
   explicit OutputPlan(const FormatProgram& program);
 
-  // Every step with an edit is followed by one more step.
+  // Every step with an edit is followed by one more step. The bytes of a
+  // step may be read in whole blocks: the pool holds CopyOverrun bytes more.
   const Step* steps() const { return steps_.data(); }
   // The most bytes a planned statement writes, record ends included.
   int64_t mostBytes() const { return mostBytes_; }
@@ -277,7 +289,7 @@ class OutputPlan {
     // Blanks of a move are dropped where the record ends behind them.
     void slash() override {
       pool_.resize(recordEnd_);
-      pool_.append("\r\n");
+      pool_.append(RecordEnd);
       recordEnd_ = pool_.size();
       column_ = 0;
       lastRecordStart_ = pool_.size();
@@ -317,8 +329,9 @@ class OutputPlan {
   int32_t lastRecordFrom_ = -1;
   bool dollarSeen_ = false;
 
+  void addEndBytes();
+
   std::vector<Step> steps_;
-  std::vector<int32_t> offsets_;  // of the steps' bytes in the pool, while it grows
   std::string pool_;
   int64_t mostBytes_ = 0;
 };
@@ -327,6 +340,8 @@ OutputPlan::OutputPlan(const FormatProgram& program) {
   FormatCursor cursor(program);
   int64_t column = 0;
   int64_t written = 0;
+  const std::size_t mostSteps = std::min(program.items.size(), MostEdits) + 2;
+  steps_.reserve(mostSteps);
   try {
     while (steps_.size() <= MostEdits && addStep(cursor, column, written)) {
     }
@@ -337,9 +352,27 @@ OutputPlan::OutputPlan(const FormatProgram& program) {
     Step behindTheLast;
     behindTheLast.endsStatement = false;
     steps_.push_back(behindTheLast);
-    offsets_.push_back(0);
   }
-  for (std::size_t k = 0; k < steps_.size(); ++k) steps_[k].bytes = pool_.data() + offsets_[k];
+  addEndBytes();
+  pool_.append(CopyOverrun, ' ');
+  for (Step& step : steps_) {
+    step.bytes = pool_.data() + step.offset;
+    step.endBytes = pool_.data() + step.endOffset;
+  }
+}
+
+// Behind the bytes of the steps, the bytes of each step that ends a
+// statement, so that they are written with one copy.
+void OutputPlan::addEndBytes() {
+  // Room for all of it: the pool is copied from while it grows.
+  pool_.reserve(2 * pool_.size() + RecordEnd.size() * steps_.size() + CopyOverrun);
+  for (Step& step : steps_) {
+    step.endOffset = static_cast<int32_t>(pool_.size());
+    if (!step.endsStatement) continue;
+    pool_.append(pool_.data() + step.offset, static_cast<std::size_t>(step.recordLength));
+    if (!step.leavesRecordOpen) pool_.append(RecordEnd);
+    step.endLength = static_cast<int32_t>(pool_.size()) - step.endOffset;
+  }
 }
 
 // Adds the next step; false when no step follows it. `column` is that of
@@ -348,15 +381,16 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
   Recorder recorder(pool_, column);
   const FormatItem* const edit = cursor.peekData(recorder);
   if (!recorder.covered || written + recorder.length() > MostPlannedBytes) return false;
-  offsets_.push_back(static_cast<int32_t>(pool_.size() - static_cast<std::size_t>(recorder.length())));
   if (recorder.endedRecord) lastRecordFrom_ = static_cast<int32_t>(written + recorder.lastRecordFrom());
   dollarSeen_ = dollarSeen_ || recorder.dollarSeen;
   Step step;
+  step.offset = static_cast<int32_t>(pool_.size() - static_cast<std::size_t>(recorder.length()));
   step.length = static_cast<int32_t>(recorder.length());
   step.recordLength = static_cast<int32_t>(recorder.recordLength());
   step.leavesRecordOpen = dollarSeen_;
   step.lastRecordFrom = lastRecordFrom_;
-  mostBytes_ = std::max(mostBytes_, written + step.recordLength);
+  const auto endLength = static_cast<int64_t>(step.leavesRecordOpen ? 0 : RecordEnd.size());
+  mostBytes_ = std::max(mostBytes_, written + step.recordLength + endLength);
   // An A without a width counts as none here: the statement checks the
   // length of its text against the room.
   const int32_t width = edit == nullptr ? 0 : std::max(edit->width, 0);
@@ -375,9 +409,14 @@ bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written
   return true;
 }
 
+namespace {
+
 // Writes a statement by its plan straight into the room behind the
 // connection's record; false, with nothing taken into the record, where
-// the plan does not cover the statement.
+// the plan does not cover the statement. The control bytes are copied in
+// whole blocks: what a block writes past them, the field and the bytes
+// after it write over, and behind the statement's end it is no part of
+// the buffer's content.
 class PlannedOutput {
  public:
   // `slack` is the room left beside the most bytes the plan writes.
@@ -389,8 +428,9 @@ class PlannedOutput {
       return putReal(item.real);
     switch (item.kind) {
       case OutItem::Kind::Integer: {
-        if (!next(Op::Integer)) return false;
-        editInteger(field_, item.integer, step_[-1].width);
+        const Field field = next(Op::Integer);
+        if (field.at == nullptr) return false;
+        editInteger(field.at, item.integer, field.width);
         return true;
       }
       case OutItem::Kind::Real:
@@ -398,14 +438,13 @@ class PlannedOutput {
       case OutItem::Kind::ComplexValue:
         return putReal(item.complex.re) && putReal(item.complex.im);
       case OutItem::Kind::Text: {
-        if (!next(Op::Text)) return false;
-        char* const field = field_;
-        const int width = step_[-1].width;
-        if (width == 0) return putWholeText(field, item.text);
-        if (static_cast<std::size_t>(width) <= item.text.size()) {
-          copyBytes(field, item.text.data(), static_cast<std::size_t>(width));
+        const Field field = next(Op::Text);
+        if (field.at == nullptr) return false;
+        if (field.width == 0) return putWholeText(field.at, item.text);
+        if (static_cast<std::size_t>(field.width) <= item.text.size()) {
+          copyBytes(field.at, item.text.data(), static_cast<std::size_t>(field.width));
         } else {
-          editText(field, item.text, width);
+          editText(field.at, item.text, field.width);
         }
         return true;
       }
@@ -414,9 +453,13 @@ class PlannedOutput {
   }
   // Writes the bytes that end the statement; false where the plan has none.
   bool finish() {
-    if (!step_->endsStatement) return false;
-    copyBytes(at_, step_->bytes, static_cast<std::size_t>(step_->recordLength));
-    at_ += step_->recordLength;
+    const OutputPlan::Step& step = *step_;
+    if (!step.endsStatement) return false;
+    const char* const bytes = step.endBytes;
+    const int32_t length = step.endLength;
+    char* const from = at_;
+    at_ += length;
+    copyInBlocks(from, bytes, static_cast<std::size_t>(length));
     return true;
   }
   char* end() const { return at_; }
@@ -426,6 +469,12 @@ class PlannedOutput {
   char* lastRecordFrom() const { return step_->lastRecordFrom < 0 ? nullptr : from_ + step_->lastRecordFrom; }
 
  private:
+  struct Field {
+    char* at;
+    int32_t width;
+    int32_t decimals;
+  };
+
   // A field as long as its text, where the room allows.
   bool putWholeText(char* field, std::string_view text) {
     if (static_cast<std::ptrdiff_t>(text.size()) >= slack_) return false;
@@ -435,25 +484,29 @@ class PlannedOutput {
     return true;
   }
   bool putReal(float value) {
-    if (!next(Op::Real)) return false;
-    editReal(field_, value, step_[-1].width, step_[-1].decimals);
+    const Field field = next(Op::Real);
+    if (field.at == nullptr) return false;
+    editReal(field.at, value, field.width, field.decimals);
     return true;
   }
-  // Writes the control bytes of the next step and places its field; false
-  // where the plan does not go on with an edit of kind `op`.
-  bool next(Op op) {
-    if (step_->op != op) return false;
-    const OutputPlan::Step& step = *step_++;
-    copyBytes(at_, step.bytes, static_cast<std::size_t>(step.length));
-    field_ = at_ + step.length;
-    at_ = field_ + step.width;
-    return true;
+  // Writes the control bytes of the next step and places its field; no
+  // field where the plan does not go on with an edit of kind `op`. The step
+  // is read before any byte is written: the writes could alias it.
+  Field next(Op op) {
+    const OutputPlan::Step& step = *step_;
+    if (step.op != op) return {nullptr, 0, 0};
+    const char* const bytes = step.bytes;
+    const int32_t length = step.length;
+    const Field field{at_ + length, step.width, step.decimals};
+    ++step_;
+    at_ = field.at + field.width;
+    copyInBlocks(field.at - length, bytes, static_cast<std::size_t>(length));
+    return field;
   }
 
   const OutputPlan::Step* step_;
   char* from_;
   char* at_;
-  char* field_ = nullptr;  // of the last step
   std::ptrdiff_t slack_;
 };
 
@@ -469,7 +522,7 @@ bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connec
   if (output.last().leavesRecordOpen) {
     connection.tookRecordsLeavingOpen(output.lastRecordFrom(), output.end());
   } else {
-    connection.tookRecords(output.end());
+    connection.tookEndedRecords(output.end());
   }
   return true;
 }
@@ -487,37 +540,18 @@ bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connec
   }
 }
 
-// The plans of the formats, found by the address of their program (the
-// cache keeps every program where it is for the run).
-class PlanTable {
+// The plans of the formats, made when a write statement first uses a
+// format and kept beside its entry in the cache for the run.
+class OutputPlans {
  public:
-  const OutputPlan& of(const FormatProgram& program) {
-    Slot& slot = slots_[homeSlot(&program)];
-    if (slot.program == &program) [[likely]]
-      return *slot.plan;
-    return find(program);
+  const OutputPlan& of(const FormatCache::Entry& format) {
+    if (format.outputPlan == nullptr) [[unlikely]]
+      format.outputPlan = plans_.emplace_back(std::make_unique<OutputPlan>(format.program)).get();
+    return *format.outputPlan;
   }
 
  private:
-  struct Slot {
-    const FormatProgram* program = nullptr;
-    const OutputPlan* plan = nullptr;
-  };
-  static constexpr int SlotBits = 8;
-  static constexpr std::size_t SlotCount = std::size_t{1} << SlotBits;
-
-  static std::size_t homeSlot(const FormatProgram* program) { return addressSlot<SlotBits>(program); }
-  // The home slot is taken by the newest program that hashes to it; every
-  // plan stays in the map.
-  const OutputPlan& find(const FormatProgram& program) {
-    auto found = plans_.find(&program);
-    if (found == plans_.end()) found = plans_.emplace(&program, std::make_unique<OutputPlan>(program)).first;
-    slots_[homeSlot(&program)] = {&program, found->second.get()};
-    return *found->second;
-  }
-
-  std::array<Slot, SlotCount> slots_{};
-  std::unordered_map<const FormatProgram*, std::unique_ptr<OutputPlan>> plans_;
+  std::vector<std::unique_ptr<OutputPlan>> plans_;
 };
 
 // Formatted input: position items move within the record, "/" reads the next.
@@ -748,7 +782,7 @@ class IoState {
   UnitTable units;
   int errorFd;
   FormatCache formats;
-  PlanTable plans;
+  OutputPlans plans;
   std::string internal;  // the record of an internal write
 };
 
@@ -807,8 +841,8 @@ std::size_t Io::recordNumber(int unit) const {
 void Io::writeItems(At unit, Format format, std::span<const OutItem> items) {
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
-    const FormatProgram& program = state_->formats.get(format.text(), format.isFixed());
-    if (!writePlanned(state_->plans.of(program), items, connection)) writeGeneral(program, items, connection);
+    const FormatCache::Entry& entry = state_->formats.entry(format.text(), format.isFixed());
+    if (!writePlanned(state_->plans.of(entry), items, connection)) writeGeneral(entry.program, items, connection);
     connection.finishOutputStatement();
   });
 }

@@ -84,7 +84,9 @@ class Format {
   constexpr bool isFixed() const { return fixed_; }
 
  private:
-  consteval Format(std::string_view text, std::size_t length) : text_(text.substr(0, length)), fixed_(true) {}
+  // An empty view made fixed stands at an address of its own, as every fixed text does.
+  consteval Format(std::string_view text, std::size_t length)
+      : text_(text.data() == nullptr ? std::string_view("") : text.substr(0, length)), fixed_(true) {}
   // Reading every character when the program is built is what makes sure
   // that the text is a constant: a variable's characters cannot be read then.
   static consteval std::size_t lengthOf(const char* text, std::size_t size) {

@@ -30,6 +30,21 @@ inline void copyBytes(char* to, const char* from, std::size_t count) {
   }
 }
 
+// The bytes in whole blocks of 16, for a copy whose source and destination
+// both have room behind them: up to CopyOverrun bytes past `count` are
+// read from `from` and written to `to` as well. One block serves most
+// literals of a record with a single test of their length.
+inline constexpr std::size_t CopyBlock = 16;
+inline constexpr std::size_t CopyOverrun = 2 * CopyBlock - 1;
+inline void copyInBlocks(char* to, const char* from, std::size_t count) {
+  std::memcpy(to, from, CopyBlock);
+  if (count > CopyBlock) [[unlikely]] {  // a long literal: the rest in pairs of blocks
+    for (std::size_t done = CopyBlock; done < count; done += 2 * CopyBlock) {
+      std::memcpy(to + done, from + done, 2 * CopyBlock);
+    }
+  }
+}
+
 inline void fillBytes(char* to, char c, std::size_t count) {
   const uint64_t eight = 0x0101010101010101u * static_cast<unsigned char>(c);
   if (count < 4) {

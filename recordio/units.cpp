@@ -389,14 +389,16 @@ UnitTable::~UnitTable() {
   }
 }
 
-// Statements mostly follow each other on one unit: the slot found last is
-// tried first. A connected slot is the only one of its unit.
+// Statements go to a few units: the slot found last for units of the same
+// number modulo RecentUnits is tried first. A connected slot is the only
+// one of its unit.
 Connection* UnitTable::find(int unit) {
-  if (lastFound_ != nullptr && lastFound_->connected() && lastFound_->unit() == unit) return lastFound_;
+  Connection*& recent = recent_[recentIndex(unit)];
+  if (recent != nullptr && recent->connected() && recent->unit() == unit) return recent;
   for (const auto& slot : slots_) {
     if (slot->unit() == unit) {
-      lastFound_ = slot.get();
-      return lastFound_;
+      recent = slot.get();
+      return recent;
     }
   }
   return nullptr;

@@ -3,6 +3,7 @@
 // Connections of unit numbers to the console and to named files, with their
 // buffers, the record under construction and the record being read.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -132,21 +133,24 @@ class Connection {
   }
   // The room behind the record where an output statement may also end
   // records: they all fit in the buffer with their ends, which hands them
-  // to the stream without writing anything out.
+  // to the stream without writing anything out. The buffer holds more than
+  // a block of bytes behind the room.
   Room roomForRecords() {
     if (!writable_ || bytesRead_ != 0) return {};
-    Room room = roomAtRecordEnd();
-    char* const limit = outBuffer_.data() + (StreamBufferSize - RecordEnd.size());
-    if (room.end > limit) room.end = limit;
-    return room;
+    const std::size_t size = outBuffer_.size();
+    if (column_ - handedColumns_ != static_cast<int64_t>(size - recordStart_)) return {};
+    return {outBuffer_.data() + size, outBuffer_.data() + StreamBufferSize};
   }
-  // Takes in the records written into that room, the last one up to
-  // `lastRecordEnd` and still without its end, and ends the last one.
-  void tookRecords(const char* lastRecordEnd) {
-    outBuffer_.setSize(static_cast<std::size_t>(lastRecordEnd - outBuffer_.data()));
-    endRecord();
+  // Takes in the records written into that room, up to `end`, where the
+  // last of them has ended.
+  void tookEndedRecords(const char* end) {
+    const auto size = static_cast<std::size_t>(end - outBuffer_.data());
+    outBuffer_.setSize(size);
+    recordStart_ = size;
+    handedColumns_ = 0;
+    column_ = 0;
   }
-  // The same, leaving the last record open ("$"); it starts at
+  // The same where the last record stays open ("$"); it starts at
   // `lastRecordFrom`, or nullptr where no record was ended in the room.
   void tookRecordsLeavingOpen(const char* lastRecordFrom, const char* lastRecordEnd) {
     const char* const data = outBuffer_.data();
@@ -197,6 +201,10 @@ class Connection {
  private:
   static constexpr int NoUnit = -1;
   static constexpr std::string_view RecordEnd = "\r\n";
+  // Bytes of the buffer behind a full stream buffer: a record that grows
+  // past it is handed first, and writes in whole blocks may run into them.
+  static constexpr std::size_t OutputSpare = 256;
+  static_assert(OutputSpare > CopyOverrun);
 
   void handRecord();
   void handRecordBeforeItsEnd();
@@ -250,7 +258,7 @@ class Connection {
   bool timesDue_ = false;      // bytes were passed over and nothing set the times since
 
   // The bytes handed to the stream, then the record under construction.
-  OutputBytes outBuffer_{StreamBufferSize + 256};
+  OutputBytes outBuffer_{StreamBufferSize + OutputSpare};
   std::size_t recordStart_ = 0;
   int handedColumns_ = 0;
   int column_ = 0;
@@ -274,8 +282,9 @@ class UnitTable {
   // The connection of a unit; a unit never opened is connected to a file
   // named after its number.
   Connection& get(int unit) {
-    if (lastFound_ != nullptr && lastFound_->connected() && lastFound_->unit() == unit) [[likely]]
-      return *lastFound_;
+    Connection* const recent = recent_[recentIndex(unit)];
+    if (recent != nullptr && recent->unit() == unit && recent->connected()) [[likely]]
+      return *recent;
     return getOther(unit);
   }
   Connection* find(int unit);
@@ -293,7 +302,10 @@ class UnitTable {
   Connection& openByNumber(int unit);
 
   std::vector<std::unique_ptr<Connection>> slots_;
-  Connection* lastFound_ = nullptr;  // slots never move: they are held by pointer
+  static constexpr std::size_t RecentUnits = 8;
+  static std::size_t recentIndex(int unit) { return static_cast<unsigned>(unit) % RecentUnits; }
+  // Slots never move: they are held by pointer.
+  std::array<Connection*, RecentUnits> recent_{};
   std::string path_;                 // of the open under way; kept to spare an allocation per open
 };
 

@@ -180,6 +180,20 @@ TEST(Formatter, OnlyConstantFormatsAreFixed) {
   EXPECT_EQ(console.shown(), " 7\r\n  7\r\n");
 }
 
+// Fixed texts that start at the same address are told apart by their length.
+TEST(Formatter, FixedFormatsSharingTheirStartAreDifferentFormats) {
+  static constexpr std::string_view Whole = "(I3)";
+  static constexpr rio::Format Unclosed = rio::Format::fixed(Whole.substr(0, 3));
+  static_assert(Unclosed.text().data() == Whole.data());
+  ConsoleCapture console;
+  console.io().write(6, rio::Format::fixed(Whole), int32_t{7});
+  EXPECT_THROW(console.io().write(6, Unclosed, int32_t{7}), rio::RuntimeError);
+  console.io().write(6, rio::Format::fixed(Whole), int32_t{8});
+  EXPECT_EQ(console.shown(), "  7\r\n  8\r\n");
+  // An empty view made fixed is a format like any other: it is malformed.
+  EXPECT_THROW(console.io().write(6, rio::Format::fixed(std::string_view())), rio::RuntimeError);
+}
+
 TEST(Formatter, InternalWriteLongerThanItsFieldIsEndOfRecord) {
   ConsoleCapture console;
   rio::FixedText<4> field;

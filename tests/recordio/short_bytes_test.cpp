@@ -21,4 +21,16 @@ TEST(ShortBytes, CopyAndFillWriteExactlyTheirBytes) {
   }
 }
 
+// Whole blocks: the first `count` bytes are the source's, and nothing is
+// written further than the overrun allowed past them.
+TEST(ShortBytes, CopyInBlocksCopiesItsBytesAndOverrunsBoundedly) {
+  const std::string source(100, 'x');
+  for (std::size_t count = 0; count <= 48; ++count) {
+    std::string copied(count + rio::CopyOverrun + 8, '#');
+    rio::copyInBlocks(copied.data(), source.data(), count);
+    EXPECT_EQ(copied.substr(0, count), source.substr(0, count)) << count;
+    EXPECT_EQ(copied.substr(count + rio::CopyOverrun), std::string(8, '#')) << count;
+  }
+}
+
 }  // namespace
