@@ -1,5 +1,6 @@
 #include "recordio/edit_input.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cfloat>
@@ -198,6 +199,45 @@ inline bool readPlainField(std::string_view field, int decimals, float& value) {
   return exactFloatOf(decimal, negative, value);
 }
 
+// readPlainField on the field that takeField cuts from [at, end), the rest
+// of the record up to the field's width, in the same pass that looks for
+// its end: the steps stop at the first byte that is no part of a plain
+// number, and only a comma there ends the field early. Returns where the
+// next field starts, or nullptr to leave the field to the general way.
+inline const char* readPlainFieldAt(const char* at, const char* end, int decimals, float& value) {
+  at = firstOtherThan(at, end, ' ');
+  if (at == end || *at == ',') {
+    value = 0.0f;
+    return at == end ? end : at + 1;
+  }
+  const bool negative = *at == '-';
+  if (negative || *at == '+') ++at;
+  const char* const mantissa = at;
+  const char* point = nullptr;
+  DecimalValue decimal;
+  for (; at != end; ++at) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
+    if (digit < 10) {
+      decimal.digits = decimal.digits * 10 + digit;
+    } else if (*at == '.' && point == nullptr) {
+      point = at;
+    } else {
+      break;
+    }
+  }
+  const char* const mantissaEnd = at;
+  decimal.digitCount = static_cast<int>(mantissaEnd - mantissa) - (point != nullptr ? 1 : 0);
+  if (decimal.digitCount == 0 || decimal.digitCount > 19) return nullptr;
+  at = firstOtherThan(at, end, ' ');
+  const char* next = end;
+  if (at != end) {
+    if (*at != ',') return nullptr;
+    next = at + 1;
+  }
+  decimal.exponent = point != nullptr ? -(mantissaEnd - point - 1) : -decimals;
+  return exactFloatOf(decimal, negative, value) ? next : nullptr;
+}
+
 // A field without its blanks; only blanks are ignored in a numeric field.
 // Leading and trailing blanks are cut off in place; only a field with a blank
 // inside its text is copied.
@@ -238,6 +278,35 @@ std::string_view withoutBlanks(std::string_view field, ScratchText& compact) {
 
 bool readRealField(std::string_view field, int decimals, float& value) {
   return readPlainField(field, decimals, value) || readGeneralField(field, decimals, value);
+}
+
+std::string_view takeField(std::string_view record, std::size_t& position, int width, bool numeric) {
+  if (position >= record.size()) return {};
+  std::string_view field = record.substr(position, static_cast<std::size_t>(width));
+  if (numeric) {
+    const char* const end = field.data() + field.size();
+    if (const char* comma = firstOf(field.data(), end, ','); comma != end) {
+      const auto length = static_cast<std::size_t>(comma - field.data());
+      position += length + 1;
+      return field.substr(0, length);
+    }
+  }
+  position += field.size();
+  return field;
+}
+
+bool readRealFieldAt(std::string_view record, std::size_t& position, int width, int decimals, float& value) {
+  if (position >= record.size()) {
+    value = 0.0f;
+    return true;
+  }
+  const char* const from = record.data() + position;
+  const char* const end = from + std::min(record.size() - position, static_cast<std::size_t>(width));
+  if (const char* const next = readPlainFieldAt(from, end, decimals, value)) {
+    position = static_cast<std::size_t>(next - record.data());
+    return true;
+  }
+  return readRealField(takeField(record, position, width, true), decimals, value);
 }
 
 bool readIntegerField(std::string_view field, int32_t& value) {

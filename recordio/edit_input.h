@@ -2,14 +2,24 @@
 
 // Input editing: a formatted field or a free-form value into a variable.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace rio {
 
+// The next field of a record from `position`: at most `width` bytes, where
+// a comma ends a numeric field early and is passed over with it. Moves
+// `position` past the field; past the record's end the field is empty.
+std::string_view takeField(std::string_view record, std::size_t& position, int width, bool numeric);
+
 // Fw.d field: blanks ignored, an empty field is 0, no point means d implied
 // decimals. Returns false when the field is malformed.
 bool readRealField(std::string_view field, int decimals, float& value);
+
+// The Fw.d field of a record at `position`, taken as takeField takes it and
+// read as readRealField reads it, in one pass where it is a plain number.
+bool readRealFieldAt(std::string_view record, std::size_t& position, int width, int decimals, float& value);
 
 // Iw field: blanks ignored, an empty field is 0.
 bool readIntegerField(std::string_view field, int32_t& value);

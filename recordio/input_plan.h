@@ -1,0 +1,70 @@
+#pragma once
+
+// The data edits of an input format laid out once, so that a statement that
+// reads within one record walks its fields without the format's control.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "recordio/format.h"
+
+namespace rio {
+
+// Step k holds the columns that the moves before data edit k pass over,
+// then that edit, as far as the format reaches its edits with moves (nX)
+// and "$" only. The plan ends where control does something else: a record
+// end, a tab, a literal (which fails in input), the final parenthesis, or a
+// run of control items that fails. A statement with no more items than the
+// plan has steps reads by the plan; any other goes the general way, where
+// the items behind the plan fail or not as they always do.
+class InputPlan {
+ public:
+  struct Step {
+    int64_t skip = 0;  // columns passed over before the edit
+    Op op = Op::End;
+    int32_t width = 0;
+    int32_t decimals = 0;
+  };
+
+  explicit InputPlan(const FormatProgram& program);
+  std::span<const Step> steps() const { return steps_; }
+
+ private:
+  // Planned edits at most: a longer statement goes the general way.
+  static constexpr std::size_t MostEdits = 64;
+
+  std::vector<Step> steps_;
+};
+
+// The plans of the formats, found by the address of their program (the
+// format cache keeps every program where it is for the run).
+class InputPlanTable {
+ public:
+  const InputPlan& of(const FormatProgram& program) {
+    const Slot& slot = slots_[addressSlot<SlotBits>(&program)];
+    if (slot.program == &program) [[likely]]
+      return *slot.plan;
+    return find(program);
+  }
+
+ private:
+  struct Slot {
+    const FormatProgram* program = nullptr;
+    const InputPlan* plan = nullptr;
+  };
+  // Read statements use few formats.
+  static constexpr int SlotBits = 6;
+
+  // The home slot is taken by the newest program that hashes to it; every
+  // plan stays in the map.
+  const InputPlan& find(const FormatProgram& program);
+
+  std::array<Slot, std::size_t{1} << SlotBits> slots_{};
+  std::unordered_map<const FormatProgram*, std::unique_ptr<InputPlan>> plans_;
+};
+
+}  // namespace rio
