@@ -2,9 +2,12 @@
 
 // Input editing: a formatted field or a free-form value into a variable.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "recordio/plain_field.h"
 
 namespace rio {
 
@@ -18,8 +21,23 @@ std::string_view takeField(std::string_view record, std::size_t& position, int w
 bool readRealField(std::string_view field, int decimals, float& value);
 
 // The Fw.d field of a record at `position`, taken as takeField takes it and
-// read as readRealField reads it, in one pass where it is a plain number.
-bool readRealFieldAt(std::string_view record, std::size_t& position, int width, int decimals, float& value);
+// read as readRealField reads it; moves `position` past it.
+bool readGeneralRealFieldAt(std::string_view record, std::size_t& position, int width, int decimals, float& value);
+
+// The same, in one pass where the field is a plain number.
+[[gnu::always_inline]] inline bool readRealFieldAt(std::string_view record, std::size_t& position, int width, int decimals, float& value) {
+  if (position >= record.size()) {
+    value = 0.0f;
+    return true;
+  }
+  const char* const from = record.data() + position;
+  const char* const end = from + std::min(record.size() - position, static_cast<std::size_t>(width));
+  if (const char* const next = readPlainFieldAt(from, end, decimals, value)) [[likely]] {
+    position = static_cast<std::size_t>(next - record.data());
+    return true;
+  }
+  return readGeneralRealFieldAt(record, position, width, decimals, value);
+}
 
 // Iw field: blanks ignored, an empty field is 0.
 bool readIntegerField(std::string_view field, int32_t& value);
