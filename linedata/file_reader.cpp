@@ -67,13 +67,13 @@ void echoCaseTexts(rio::Io& io, LineData& line) {
   writeCaseRule(io);
 }
 
-constexpr const char* ConductorHeading =
+constexpr rio::Format ConductorHeading =
     "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG        "
     "POSICION     FLECHA' '   CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR          HORIZ.  "
     "VERTICAL' '          POR FASE  E/SUBCOND'/ 4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'2X'(',A3,')'"
     "2(4X'(',A3,')') 13X'(',A4,' )'/)";
 
-constexpr const char* ConductorLine = "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)";
+constexpr rio::Format ConductorLine = "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)";
 
 constexpr LineDataEcho FileLineDataEcho{
     .lineData =

@@ -31,13 +31,13 @@ void echoUnitSystem(rio::Io& io, const LineData& line) {
   io.write(ReportUnit, "(/'SISTEMA DE UNIDADES: ',A7)", line.unitSystemName);
 }
 
-void writeConductorHeading(rio::Io& io, const char* format, const LineData& line) {
+void writeConductorHeading(rio::Io& io, rio::Format format, const LineData& line) {
   const UnitLabels& units = unitLabels(line.unitSystem);
   io.write(ReportUnit, format, units.resistanceUnit, units.diameterUnitLabel, units.gmrUnitLabel,
            units.positionUnitLabel, units.positionUnitLabel, units.positionUnitLabel, units.spacingUnitLabel);
 }
 
-void echoConductor(rio::Io& io, const char* format, const ConductorRecord& c) {
+void echoConductor(rio::Io& io, rio::Format format, const ConductorRecord& c) {
   io.write(ReportUnit, format, c.phaseCode, c.resistance, c.outerDiameter, c.gmr, c.x, c.y, c.sag, c.subconductors,
            c.spacing);
 }
@@ -55,7 +55,7 @@ void echoLineData(rio::Io& io, const LineDataEcho& echo, const LineData& line) {
   io.write(ReportUnit, echo.resistivity, line.earthResistivity);
 }
 
-void askCount(rio::Io& io, const char* question, int32_t& count) {
+void askCount(rio::Io& io, rio::Format question, int32_t& count) {
   io.write(ConsoleOut, question);
   io.readFree(ConsoleIn, count);
 }

@@ -23,7 +23,7 @@ void writeCaseRule(rio::Io& io);
 // Reads one case text from `unit` and writes it to the report as soon as it
 // has been read, both under `format`; returns the text.
 template <std::size_t N>
-rio::FixedText<N> copyCaseText(rio::Io& io, int unit, const char* format) {
+rio::FixedText<N> copyCaseText(rio::Io& io, int unit, rio::Format format) {
   rio::FixedText<N> text;
   io.read(unit, format, text);
   io.write(ReportUnit, format, text);
@@ -36,15 +36,15 @@ void echoUnitSystem(rio::Io& io, const LineData& line);
 // The heading of the conductor table, with the unit labels of the line's
 // units system in the order resistance, diameter, GMR, three positions,
 // spacing.
-void writeConductorHeading(rio::Io& io, const char* format, const LineData& line);
+void writeConductorHeading(rio::Io& io, rio::Format format, const LineData& line);
 
 // One conductor of the table with code, R, D, g, x, y, f, n and s.
-void echoConductor(rio::Io& io, const char* format, const ConductorRecord& conductor);
+void echoConductor(rio::Io& io, rio::Format format, const ConductorRecord& conductor);
 
 // How one path shows the line data and the earth resistivity.
 struct LineDataEcho {
-  const char* lineData;     // length unit, voltage, length, F1, F2, F3, frequency[, baseMva]
-  const char* resistivity;  // earth resistivity
+  rio::Format lineData;     // length unit, voltage, length, F1, F2, F3, frequency[, baseMva]
+  rio::Format resistivity;  // earth resistivity
   bool showsBaseMva;
 };
 
@@ -53,30 +53,30 @@ void echoLineData(rio::Io& io, const LineDataEcho& echo, const LineData& line);
 // Asks one real on the console under a prompt that shows its unit; an answer
 // without a value keeps `value`.
 template <std::size_t N>
-void askValue(rio::Io& io, const char* prompt, const rio::FixedText<N>& unitLabel, float& value) {
+void askValue(rio::Io& io, rio::Format prompt, const rio::FixedText<N>& unitLabel, float& value) {
   io.write(ConsoleOut, prompt, unitLabel);
   io.readFree(ConsoleIn, value);
 }
 
 // The count questions of the two dialogues.
-inline constexpr const char* PhaseCountQuestion = "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)";
-inline constexpr const char* GroundWireCountQuestion = "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)";
+inline constexpr rio::Format PhaseCountQuestion = "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)";
+inline constexpr rio::Format GroundWireCountQuestion = "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)";
 
 // Asks a count on the console; an answer without a value keeps `count`.
-void askCount(rio::Io& io, const char* question, int32_t& count);
+void askCount(rio::Io& io, rio::Format question, int32_t& count);
 
 // A count that the dialogue cannot use: the message, then it asks again.
 void reportCountError(rio::Io& io);
 
 // The prompts of one dialogue for the line data.
 struct LineQuestions {
-  const char* heading;
-  const char* length;  // with the length unit
-  const char* transposed;
-  const char* factors;
-  const char* frequency;
-  const char* voltage;
-  const char* resistivity;
+  rio::Format heading;
+  rio::Format length;  // with the length unit
+  rio::Format transposed;
+  rio::Format factors;
+  rio::Format frequency;
+  rio::Format voltage;
+  rio::Format resistivity;
 };
 
 // Length, transposition, frequency, voltage and resistivity, with the
