@@ -9,11 +9,15 @@
 // Inline, so that a statement reads its fields without a call each.
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
 
 #include "recordio/byte_scan.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rio {
 
@@ -83,5 +87,62 @@ inline bool exactFloatOf(const DecimalValue& decimal, bool negative, float& valu
   decimal.exponent = point != nullptr ? -(mantissaEnd - point - 1) : -decimals;
   return exactFloatOf(decimal, negative, value) ? next : nullptr;
 }
+
+#if defined(__SSE2__)
+// readPlainFieldAt for a field of at most eight bytes, none of them a comma,
+// where the record holds eight bytes from its start: the bytes are sorted
+// into blanks, digits and points side by side, and the digits are made one
+// integer in a word (bytes behind the field count as blanks). Returns the
+// field's end, or nullptr, with `value` untouched, where the field is no
+// plain number or holds a comma.
+[[gnu::always_inline]] inline const char* readPlainWordAt(const char* at, unsigned width, int decimals,
+                                                          float& value) {
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+  const __m128i digitValues = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digitValues, _mm_set1_epi8(9)), digitValues);
+  const auto marks = [](__m128i byteMarks) { return static_cast<unsigned>(_mm_movemask_epi8(byteMarks)); };
+  const unsigned inField = (1u << width) - 1;
+  const unsigned nonblank = ~marks(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))) & inField;
+  if (nonblank == 0) {
+    value = 0.0f;
+    return at + width;
+  }
+  // The number stands in one piece: adding its lowest mark carries through it.
+  if (((nonblank + (nonblank & (0u - nonblank))) & nonblank) != 0) return nullptr;
+  const unsigned digits = marks(isDigit) & inField;
+  const unsigned points = marks(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))) & inField;
+  const auto first = static_cast<unsigned>(std::countr_zero(nonblank));
+  const auto last = static_cast<unsigned>(std::bit_width(nonblank)) - 1;
+  const unsigned others = nonblank & ~digits & ~points;
+  if (digits == 0 || (points & (points - 1)) != 0) return nullptr;
+  bool negative = false;
+  if (others != 0) {  // only a sign in front
+    if (others != (1u << first) || (at[first] != '-' && at[first] != '+')) return nullptr;
+    negative = at[first] == '-';
+  }
+  // The digit values, 0 in every other byte (a zero in front adds nothing),
+  // moved so that the last byte of the number is the highest.
+  auto word = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_and_si128(digitValues, isDigit)));
+  word <<= 8 * (7 - last);
+  long exponent = -decimals;
+  if (points != 0) {
+    const auto point = static_cast<unsigned>(std::countr_zero(points));
+    exponent = -static_cast<long>(last - point);
+    const uint64_t belowPoint = (uint64_t{1} << (8 * (point + 7 - last))) - 1;
+    word = ((word & belowPoint) << 8) | (word & ~belowPoint);
+  }
+  // Eight digits, the first in the lowest byte, to their integer: pairs,
+  // then the four pairs weighted at once.
+  word = word * 10 + (word >> 8);
+  constexpr uint64_t Pairs = 0x000000FF000000FF;
+  constexpr uint64_t HighPairWeights = 100 + (uint64_t{1000000} << 32);
+  constexpr uint64_t LowPairWeights = 1 + (uint64_t{10000} << 32);
+  DecimalValue decimal;
+  decimal.digits = ((word & Pairs) * HighPairWeights + ((word >> 16) & Pairs) * LowPairWeights) >> 32;
+  decimal.digitCount = std::popcount(digits);
+  decimal.exponent = exponent;
+  return exactFloatOf(decimal, negative, value) ? at + width : nullptr;
+}
+#endif
 
 }  // namespace rio
