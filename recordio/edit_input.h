@@ -25,7 +25,8 @@ bool readRealField(std::string_view field, int decimals, float& value);
 bool readGeneralRealFieldAt(std::string_view record, std::size_t& position, int width, int decimals, float& value);
 
 // The same, in one pass where the field is a plain number.
-[[gnu::always_inline]] inline bool readRealFieldAt(std::string_view record, std::size_t& position, int width, int decimals, float& value) {
+[[gnu::always_inline]] inline bool readRealFieldAt(std::string_view record, std::size_t& position, int width,
+                                                   int decimals, float& value) {
   if (position >= record.size()) {
     value = 0.0f;
     return true;

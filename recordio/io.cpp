@@ -553,8 +553,8 @@ void storeText(InItem& var, std::string_view field) {
 // Reads one field of the record from `position` into `var` by the data edit
 // `op`, `width`, `decimals`; a malformed field or a type that does not
 // match the edit fails the statement.
-[[gnu::always_inline]] inline void readField(std::string_view record, std::size_t& position, Op op, int width, int decimals, InItem& var,
-                      int itemNumber) {
+[[gnu::always_inline]] inline void readField(std::string_view record, std::size_t& position, Op op, int width,
+                                             int decimals, InItem& var, int itemNumber) {
   switch (var.kind) {
     case InItem::Kind::Real:
       if (op != Op::Real) failWrongType(itemNumber);

@@ -54,7 +54,8 @@ inline bool exactFloatOf(const DecimalValue& decimal, bool negative, float& valu
 // plain number, and only a comma may stand there. Returns where the next
 // field starts, or nullptr, with `value` untouched, to leave the field to
 // the general reading.
-[[gnu::always_inline]] inline const char* readPlainFieldAt(const char* at, const char* end, int decimals, float& value) {
+[[gnu::always_inline]] inline const char* readPlainFieldAt(const char* at, const char* end, int decimals,
+                                                           float& value) {
   at = firstOtherThan(at, end, ' ');
   if (at == end || *at == ',') {
     value = 0.0f;
@@ -95,8 +96,7 @@ inline bool exactFloatOf(const DecimalValue& decimal, bool negative, float& valu
 // integer in a word (bytes behind the field count as blanks). Returns the
 // field's end, or nullptr, with `value` untouched, where the field is no
 // plain number or holds a comma.
-[[gnu::always_inline]] inline const char* readPlainWordAt(const char* at, unsigned width, int decimals,
-                                                          float& value) {
+[[gnu::always_inline]] inline const char* readPlainWordAt(const char* at, unsigned width, int decimals, float& value) {
   const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
   const __m128i digitValues = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digitValues, _mm_set1_epi8(9)), digitValues);

@@ -127,8 +127,8 @@ TEST(RealInput, AFieldInItsRecordReadsAsTheFieldCutFromIt) {
     float value = -7.0f;
     const bool read = rio::readRealFieldAt(record, position, width, decimals, value);
 
-    const std::string where = '"' + record + "\" from " + std::to_string(from) + " F" + std::to_string(width) +
-                              "." + std::to_string(decimals);
+    const std::string where = '"' + record + "\" from " + std::to_string(from) + " F" + std::to_string(width) + "." +
+                              std::to_string(decimals);
     ASSERT_EQ(read, cutRead) << where;
     ASSERT_EQ(bitsOf(value), bitsOf(cutValue)) << where;
     ASSERT_EQ(position, cutPosition) << where;

@@ -308,7 +308,7 @@ TEST(FormattedInput, AStatementReadsAlikeByItsPlanAndItemByItem) {
       }
     }
     if (random() % 8 == 0) std::swap(kinds.front(), kinds.back());  // a type that may not match
-    if (random() % 8 == 0) kinds += kinds;                            // more items than edits
+    if (random() % 8 == 0) kinds += kinds;                          // more items than edits
     std::string typed;
     for (std::size_t length = random() % 30; typed.size() < length;) typed += Bytes[random() % Bytes.size()];
     typed += "\nsecond record\n";
