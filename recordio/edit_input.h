@@ -2,7 +2,6 @@
 
 // Input editing: a formatted field or a free-form value into a variable.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -32,17 +31,7 @@ bool readGeneralRealFieldAt(std::string_view record, std::size_t& position, int 
     return true;
   }
   const char* const from = record.data() + position;
-  const std::size_t rest = record.size() - position;
-#if defined(__SSE2__)
-  if (rest >= 8 && width >= 1 && width <= 8) [[likely]] {
-    if (const char* const next = readPlainWordAt(from, static_cast<unsigned>(width), decimals, value)) [[likely]] {
-      position = static_cast<std::size_t>(next - record.data());
-      return true;
-    }
-  }
-#endif
-  const char* const end = from + std::min(rest, static_cast<std::size_t>(width));
-  if (const char* const next = readPlainFieldAt(from, end, decimals, value)) [[likely]] {
+  if (const char* const next = readPlainAt(from, record.size() - position, width, decimals, value)) [[likely]] {
     position = static_cast<std::size_t>(next - record.data());
     return true;
   }

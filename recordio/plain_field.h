@@ -8,14 +8,17 @@
 // digits leave at most 19 significant ones), so the value is the same.
 // Inline, so that a statement reads its fields without a call each.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "recordio/byte_scan.h"
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
+#define TORVELA_PLAIN_FIELD_WORDS 1
 #include <emmintrin.h>
 #endif
 
@@ -89,7 +92,7 @@ inline bool exactFloatOf(const DecimalValue& decimal, bool negative, float& valu
   return exactFloatOf(decimal, negative, value) ? next : nullptr;
 }
 
-#if defined(__SSE2__)
+#if defined(TORVELA_PLAIN_FIELD_WORDS)
 // readPlainFieldAt for a field of at most eight bytes, none of them a comma,
 // where the record holds eight bytes from its start: the bytes are sorted
 // into blanks, digits and points side by side, and the digits are made one
@@ -144,5 +147,18 @@ inline bool exactFloatOf(const DecimalValue& decimal, bool negative, float& valu
   return exactFloatOf(decimal, negative, value) ? at + width : nullptr;
 }
 #endif
+
+// The field of `width` bytes at `at` with `rest` bytes of the record from
+// there, read by the fastest of the ways above that takes it.
+[[gnu::always_inline]] inline const char* readPlainAt(const char* at, std::size_t rest, int width, int decimals,
+                                                      float& value) {
+#if defined(TORVELA_PLAIN_FIELD_WORDS)
+  if (rest >= 8 && width >= 1 && width <= 8) [[likely]] {
+    if (const char* const next = readPlainWordAt(at, static_cast<unsigned>(width), decimals, value)) [[likely]]
+      return next;
+  }
+#endif
+  return readPlainFieldAt(at, at + std::min(rest, static_cast<std::size_t>(width)), decimals, value);
+}
 
 }  // namespace rio
