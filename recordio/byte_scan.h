@@ -4,6 +4,7 @@
 // the machine is little-endian (the first byte of a word is its lowest).
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -65,7 +66,7 @@ inline const char* firstLineEnd(const char* at, const char* end) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
-  for (; end - at >= 16; at += 16) {
+  for (std::size_t blocks = static_cast<std::size_t>(end - at) / 16; blocks != 0; --blocks, at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
     if (marks != 0) return at + std::countr_zero(static_cast<unsigned>(marks));
