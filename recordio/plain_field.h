@@ -94,8 +94,8 @@ inline bool exactFloatOf(const DecimalValue& decimal, bool negative, float& valu
 
 #if defined(TORVELA_PLAIN_FIELD_WORDS)
 // readPlainFieldAt for a field of at most eight bytes, none of them a comma,
-// where the record holds eight bytes from its start: the bytes are sorted
-// into blanks, digits and points side by side, and the digits are made one
+// where the record holds eight bytes from its start: all its bytes are told
+// apart as blanks, digits and points at once, and the digits are made one
 // integer in a word (bytes behind the field count as blanks). Returns the
 // field's end, or nullptr, with `value` untouched, where the field is no
 // plain number or holds a comma.
@@ -142,7 +142,7 @@ inline bool exactFloatOf(const DecimalValue& decimal, bool negative, float& valu
   constexpr uint64_t LowPairWeights = 1 + (uint64_t{10000} << 32);
   DecimalValue decimal;
   decimal.digits = ((word & Pairs) * HighPairWeights + ((word >> 16) & Pairs) * LowPairWeights) >> 32;
-  decimal.digitCount = std::popcount(digits);
+  decimal.digitCount = std::popcount(digits);  // zeros in front counted too: at most 8 either way
   decimal.exponent = exponent;
   return exactFloatOf(decimal, negative, value) ? at + width : nullptr;
 }
