@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t SinglePhaseCircuit = 3;
 constexpr int32_t DoubleCircuit = 6;
 
-constexpr const char* ConductorHeading =
+constexpr rio::Format ConductorHeading =
     "(/21X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'/ / 21X,'CORRIENTE RESISTENCIA DIAMETRO   RMG',6X,"
     "'POSICION',5X, 'FLECHA  CANT.  DIST.'/ 'NRO MATERIAL SECCION ADMISIBLE  A LA C.A.  EXTERIOR',9X, "
     "'HORIZ. VERTICAL',8X,'P/FASE E/SUBC'/ 16X'mm2'5X'(A)'4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'1X "

@@ -55,7 +55,7 @@ void echoLineData(rio::Io& io, const LineDataEcho& echo, const LineData& line) {
   io.write(ReportUnit, echo.resistivity, line.earthResistivity);
 }
 
-void askCount(rio::Io& io, const char* question, int32_t& count) {
+void askCount(rio::Io& io, rio::Format question, int32_t& count) {
   io.write(ConsoleOut, question);
   io.readFree(ConsoleIn, count);
 }

@@ -53,30 +53,30 @@ void echoLineData(rio::Io& io, const LineDataEcho& echo, const LineData& line);
 // Asks one real on the console under a prompt that shows its unit; an answer
 // without a value keeps `value`.
 template <std::size_t N>
-void askValue(rio::Io& io, const char* prompt, const rio::FixedText<N>& unitLabel, float& value) {
+void askValue(rio::Io& io, rio::Format prompt, const rio::FixedText<N>& unitLabel, float& value) {
   io.write(ConsoleOut, prompt, unitLabel);
   io.readFree(ConsoleIn, value);
 }
 
 // The count questions of the two dialogues.
-inline constexpr const char* PhaseCountQuestion = "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)";
-inline constexpr const char* GroundWireCountQuestion = "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)";
+inline constexpr rio::Format PhaseCountQuestion = "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)";
+inline constexpr rio::Format GroundWireCountQuestion = "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)";
 
 // Asks a count on the console; an answer without a value keeps `count`.
-void askCount(rio::Io& io, const char* question, int32_t& count);
+void askCount(rio::Io& io, rio::Format question, int32_t& count);
 
 // A count that the dialogue cannot use: the message, then it asks again.
 void reportCountError(rio::Io& io);
 
 // The prompts of one dialogue for the line data.
 struct LineQuestions {
-  const char* heading;
-  const char* length;  // with the length unit
-  const char* transposed;
-  const char* factors;
-  const char* frequency;
-  const char* voltage;
-  const char* resistivity;
+  rio::Format heading;
+  rio::Format length;  // with the length unit
+  rio::Format transposed;
+  rio::Format factors;
+  rio::Format frequency;
+  rio::Format voltage;
+  rio::Format resistivity;
 };
 
 // Length, transposition, frequency, voltage and resistivity, with the

@@ -10,13 +10,13 @@ namespace torvela {
 
 namespace {
 
-constexpr const char* ConductorHeading =
+constexpr rio::Format ConductorHeading =
     "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG       "
     "POSICION      FLECHA' '  CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR         HORIZ.  "
     "VERTICAL' '          POR FASE  E/SUBCOND'/ 5X'( ',A7,')'2X'(',A4,')'2X'(',A4' )'1X'(',A3,')' "
     "2(4X'(',A3,')')15X'(',A3,')'/)";
 
-constexpr const char* ConductorLine = "(I2,F11.4,F10.4,F8.4,F8.3,F10.3,F8.3,4X,I2,6X,F6.3)";
+constexpr rio::Format ConductorLine = "(I2,F11.4,F10.4,F8.4,F8.3,F10.3,F8.3,4X,I2,6X,F6.3)";
 
 constexpr LineQuestions KeyboardLineQuestions{
     .heading = "(/28X' DATOS DE LA LINEA:' /28X' ─────────────────')",

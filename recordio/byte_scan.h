@@ -4,8 +4,12 @@
 // the machine is little-endian (the first byte of a word is its lowest).
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rio {
 
@@ -53,6 +57,22 @@ inline const char* firstOf(const char* at, const char* end, char c) {
     }
   }
   while (at != end && *at != c) ++at;
+  return at;
+}
+
+// The first byte of [at, end) that is LF or CR; `end` when there is none.
+// Sixteen bytes at a time where the machine compares them so.
+inline const char* firstLineEnd(const char* at, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (std::size_t blocks = static_cast<std::size_t>(end - at) / 16; blocks != 0; --blocks, at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+    if (marks != 0) return at + std::countr_zero(static_cast<unsigned>(marks));
+  }
+#endif
+  while (at != end && *at != '\n' && *at != '\r') ++at;
   return at;
 }
 

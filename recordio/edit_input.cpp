@@ -1,5 +1,6 @@
 #include "recordio/edit_input.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cfloat>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "recordio/byte_scan.h"
+#include "recordio/plain_field.h"
 
 namespace rio {
 namespace {
@@ -77,33 +79,6 @@ class ScratchText {
 // mantissa, the exponent letter, the exponent and the terminating null.
 constexpr std::size_t kNumberOverhead = 3 + std::numeric_limits<long>::digits10 + 2 + 1;
 
-// A decimal number as its digits, an integer, and a power of ten.
-struct DecimalValue {
-  uint64_t digits = 0;
-  int digitCount = 0;  // significant digits, leading zeros not counted
-  long exponent = 0;
-};
-
-// When the digits and the power of ten are both exact floats, one float
-// multiplication or division of them is the decimal value correctly rounded
-// (IEEE arithmetic rounds its exact result), as strtof rounds it. Only where
-// the compiler evaluates float expressions in float itself.
-inline bool exactFloatOf(const DecimalValue& decimal, bool negative, float& value) {
-  constexpr std::array<float, 11> ExactPowersOfTen = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  constexpr uint64_t LargestExactInteger = uint64_t{1} << 24;
-  constexpr long LargestExactPower = static_cast<long>(ExactPowersOfTen.size()) - 1;
-  if (FLT_EVAL_METHOD != 0 || decimal.digitCount > 19 || decimal.digits > LargestExactInteger ||
-      decimal.exponent < -LargestExactPower || decimal.exponent > LargestExactPower) {
-    return false;
-  }
-  const float digits = static_cast<float>(decimal.digits);
-  const float power = ExactPowersOfTen[static_cast<std::size_t>(std::abs(decimal.exponent))];
-  const float magnitude = decimal.exponent < 0 ? digits / power : digits * power;
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
 // What strtof reads of sign, mantissa (a 0 where it has no digits) and exponent.
 float strtofOf(bool negative, std::string_view mantissa, long exponent) {
   ScratchText number(mantissa.size() + kNumberOverhead);
@@ -161,41 +136,15 @@ bool readUnsignedReal(std::string_view text, bool negative, RealSyntax syntax, f
   return true;
 }
 
-// The usual field: blanks, an optional sign, at most 19 digits (their
-// integer fits in 64 bits) with at most one point, and blanks; a field of
-// blanks only is 0. It is read in one pass when one float operation gives
-// its value exactly. The digits and the power of ten are those the general
-// reading finds (leading zeros add nothing to the digits, and at most 19
-// digits leave at most 19 significant ones), so the value is the same;
-// false leaves the field to the general reading.
+// The usual field, read in one pass (see readPlainFieldAt); a comma in it
+// is no part of a plain number, even as its last byte.
 inline bool readPlainField(std::string_view field, int decimals, float& value) {
+  if (!field.empty() && field.back() == ',') return false;
   const char* const end = field.data() + field.size();
-  const char* at = firstOtherThan(field.data(), end, ' ');
-  if (at == end) {
-    value = 0.0f;
-    return true;
-  }
-  const bool negative = *at == '-';
-  if (negative || *at == '+') ++at;
-  const char* const mantissa = at;
-  const char* point = nullptr;
-  DecimalValue decimal;
-  for (; at != end; ++at) {
-    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
-    if (digit < 10) {
-      decimal.digits = decimal.digits * 10 + digit;
-    } else if (*at == '.' && point == nullptr) {
-      point = at;
-    } else {
-      break;
-    }
-  }
-  const char* const mantissaEnd = at;
-  decimal.digitCount = static_cast<int>(mantissaEnd - mantissa) - (point != nullptr ? 1 : 0);
-  if (decimal.digitCount == 0 || decimal.digitCount > 19) return false;
-  if (firstOtherThan(at, end, ' ') != end) return false;
-  decimal.exponent = point != nullptr ? -(mantissaEnd - point - 1) : -decimals;
-  return exactFloatOf(decimal, negative, value);
+  float read = 0.0f;
+  if (readPlainFieldAt(field.data(), end, decimals, read) != end) return false;
+  value = read;
+  return true;
 }
 
 // A field without its blanks; only blanks are ignored in a numeric field.
@@ -238,6 +187,25 @@ std::string_view withoutBlanks(std::string_view field, ScratchText& compact) {
 
 bool readRealField(std::string_view field, int decimals, float& value) {
   return readPlainField(field, decimals, value) || readGeneralField(field, decimals, value);
+}
+
+std::string_view takeField(std::string_view record, std::size_t& position, int width, bool numeric) {
+  if (position >= record.size()) return {};
+  std::string_view field = record.substr(position, static_cast<std::size_t>(width));
+  if (numeric) {
+    const char* const end = field.data() + field.size();
+    if (const char* comma = firstOf(field.data(), end, ','); comma != end) {
+      const auto length = static_cast<std::size_t>(comma - field.data());
+      position += length + 1;
+      return field.substr(0, length);
+    }
+  }
+  position += field.size();
+  return field;
+}
+
+bool readGeneralRealFieldAt(std::string_view record, std::size_t& position, int width, int decimals, float& value) {
+  return readRealField(takeField(record, position, width, true), decimals, value);
 }
 
 bool readIntegerField(std::string_view field, int32_t& value) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -95,6 +96,7 @@ std::size_t addressSlot(const void* address) {
 }
 
 class OutputPlan;
+class InputPlan;
 
 // Parsed formats, kept for the whole run. A format is found by the address
 // of its text, confirmed by its content; a new address or changed content
@@ -106,9 +108,10 @@ class FormatCache {
   struct Entry {
     std::string text;
     FormatProgram program;
-    // The layout that write statements make of the program when they first
-    // use it; they own it, and keep it here so that one lookup finds both.
-    mutable const OutputPlan* outputPlan = nullptr;
+    // The layouts that write and read statements make of the program when
+    // they first use it; they own them, and keep them here so that one
+    // lookup finds the program and its plan.
+    mutable std::tuple<const OutputPlan*, const InputPlan*> plans{};
   };
 
   const FormatProgram& get(std::string_view text) { return entry(text, false).program; }
@@ -158,6 +161,22 @@ class FormatCache {
 
   std::unordered_map<std::string_view, std::unique_ptr<Entry>, Hash, std::equal_to<>> byContent_;
   std::array<ByAddress, AddressSlots> byAddress_{};
+};
+
+// The plans of one kind that statements make of the formats they use: made
+// at a format's first use, owned here and kept beside its entry for the run.
+template <class Plan>
+class PlansOfFormats {
+ public:
+  const Plan& of(const FormatCache::Entry& format) {
+    const Plan*& kept = std::get<const Plan*>(format.plans);
+    if (kept == nullptr) [[unlikely]]
+      kept = plans_.emplace_back(std::make_unique<Plan>(format.program)).get();
+    return *kept;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Plan>> plans_;
 };
 
 // The control items of a format as a statement performs them. The cursor

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "recordio/byte_scan.h"
 #include "recordio/edit_input.h"
 #include "recordio/edit_output.h"
 #include "recordio/format.h"
+#include "recordio/input_plan.h"
 #include "recordio/platform.h"
 #include "recordio/short_bytes.h"
 #include "recordio/unit_numbers.h"
@@ -540,19 +540,6 @@ bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connec
   }
 }
 
-// The plans of the formats, made when a write statement first uses a
-// format and kept beside its entry in the cache for the run.
-class OutputPlans {
- public:
-  const OutputPlan& of(const FormatCache::Entry& format) {
-    if (format.outputPlan == nullptr) [[unlikely]]
-      format.outputPlan = plans_.emplace_back(std::make_unique<OutputPlan>(format.program)).get();
-    return *format.outputPlan;
-  }
-
- private:
-  std::vector<std::unique_ptr<OutputPlan>> plans_;
-};
 
 // Formatted input: position items move within the record, "/" reads the next.
 class UnitInput final : public ControlSink {
@@ -574,48 +561,65 @@ class UnitInput final : public ControlSink {
   Connection& connection_;
 };
 
-// The next field of at most `width` bytes; a comma ends a numeric field early.
-std::string_view takeField(Connection& connection, int width, bool numeric) {
-  const std::string_view record = connection.record();
-  std::size_t& position = connection.position();
-  if (position >= record.size()) return {};
-  std::string_view field = record.substr(position, static_cast<std::size_t>(width));
-  if (numeric) {
-    const char* const end = field.data() + field.size();
-    if (const char* comma = firstOf(field.data(), end, ','); comma != end) {
-      const auto length = static_cast<std::size_t>(comma - field.data());
-      position += length + 1;
-      return field.substr(0, length);
-    }
-  }
-  position += field.size();
-  return field;
-}
-
 void storeText(InItem& var, std::string_view field) {
   if (field.size() > var.textLength) field = field.substr(field.size() - var.textLength);
   std::memset(var.text, ' ', var.textLength);
   if (!field.empty()) std::memcpy(var.text, field.data(), field.size());
 }
 
-void readFormattedItem(Connection& connection, const FormatItem& edit, InItem& var, int itemNumber) {
+[[noreturn]] void failBadReal() { throw IoFailure("Bad value during floating point read"); }
+[[noreturn]] void failBadInteger() { throw IoFailure("Bad value during integer read"); }
+
+// Reads one field of the record from `position` into `var` by the data edit
+// `op`, `width`, `decimals`; a malformed field or a type that does not
+// match the edit fails the statement.
+[[gnu::always_inline]] inline void readField(std::string_view record, std::size_t& position, Op op, int width,
+                                             int decimals, InItem& var, int itemNumber) {
   switch (var.kind) {
-    case InItem::Kind::Text: {
-      if (edit.op != Op::Text) failWrongType(itemNumber);
-      const int width = edit.width > 0 ? edit.width : static_cast<int>(var.textLength);
-      storeText(var, takeField(connection, width, false));
-      break;
-    }
     case InItem::Kind::Real:
-      if (edit.op != Op::Real) failWrongType(itemNumber);
-      if (!readRealField(takeField(connection, edit.width, true), edit.decimals, *var.real))
-        throw IoFailure("Bad value during floating point read");
-      break;
+      if (op != Op::Real) failWrongType(itemNumber);
+      if (!readRealFieldAt(record, position, width, decimals, *var.real)) failBadReal();
+      return;
+    case InItem::Kind::Text:
+      if (op != Op::Text) failWrongType(itemNumber);
+      storeText(var, takeField(record, position, width > 0 ? width : static_cast<int>(var.textLength), false));
+      return;
     case InItem::Kind::Integer:
-      if (edit.op != Op::Integer) failWrongType(itemNumber);
-      if (!readIntegerField(takeField(connection, edit.width, true), *var.integer))
-        throw IoFailure("Bad value during integer read");
-      break;
+      if (op != Op::Integer) failWrongType(itemNumber);
+      if (!readIntegerField(takeField(record, position, width, true), *var.integer)) failBadInteger();
+      return;
+  }
+}
+
+// A statement item by item, as the format's control performs it, from the
+// start of the record just read.
+[[gnu::noinline]] void readGeneral(const FormatProgram& program, Connection& connection, std::span<InItem> vars) {
+  UnitInput sink(connection);
+  FormatCursor cursor(program);
+  int itemNumber = 0;
+  for (InItem& var : vars) {
+    const FormatItem& edit = cursor.nextData(sink);
+    readField(connection.record(), connection.position(), edit.op, edit.width, edit.decimals, var, ++itemNumber);
+  }
+}
+
+// A statement that the plan covers, from the start of the record just read.
+// The position is kept in a local while the fields are read (the text of a
+// field could otherwise alias it) and handed back however the statement ends.
+void readPlanned(const InputPlan& plan, Connection& connection, std::span<InItem> vars) {
+  const std::string_view record = connection.record();
+  std::size_t position = connection.position();
+  struct HandBack {
+    Connection& connection;
+    std::size_t& position;
+    ~HandBack() { connection.position() = position; }
+  } handBack{connection, position};
+  const InputPlan::Step* step = plan.steps().data();
+  int itemNumber = 0;
+  for (InItem& var : vars) {
+    position = std::min(position + static_cast<std::size_t>(step->skip), record.size());
+    readField(record, position, step->op, step->width, step->decimals, var, ++itemNumber);
+    ++step;
   }
 }
 
@@ -782,7 +786,8 @@ class IoState {
   UnitTable units;
   int errorFd;
   FormatCache formats;
-  OutputPlans plans;
+  PlansOfFormats<OutputPlan> outputPlans;
+  PlansOfFormats<InputPlan> inputPlans;
   std::string internal;  // the record of an internal write
 };
 
@@ -842,7 +847,7 @@ void Io::writeItems(At unit, Format format, std::span<const OutItem> items) {
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
     const FormatCache::Entry& entry = state_->formats.entry(format.text(), format.isFixed());
-    if (!writePlanned(state_->plans.of(entry), items, connection)) writeGeneral(entry.program, items, connection);
+    if (!writePlanned(state_->outputPlans.of(entry), items, connection)) writeGeneral(entry.program, items, connection);
     connection.finishOutputStatement();
   });
 }
@@ -868,16 +873,17 @@ void Io::writeFree(At unit, std::string_view text) {
   });
 }
 
-void Io::readItems(At unit, std::string_view format, std::span<InItem> vars) {
+void Io::readItems(At unit, Format format, std::span<InItem> vars) {
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
-    const FormatProgram& program = state_->formats.get(format);
+    const FormatCache::Entry& entry = state_->formats.entry(format.text(), format.isFixed());
+    const FormatProgram& program = entry.program;
+    const InputPlan& plan = state_->inputPlans.of(entry);
     if (!connection.nextRecord()) throw IoFailure("End of file");
-    UnitInput sink(connection);
-    FormatCursor cursor(program);
-    int itemNumber = 0;
-    for (InItem& var : vars) {
-      readFormattedItem(connection, cursor.nextData(sink), var, ++itemNumber);
+    if (vars.size() <= plan.steps().size()) [[likely]] {
+      readPlanned(plan, connection, vars);
+    } else {
+      readGeneral(program, connection, vars);
     }
   });
 }

@@ -211,7 +211,7 @@ class Io {
   }
 
   template <class... Vars>
-  void read(At unit, std::string_view format, Vars&... vars) {
+  void read(At unit, Format format, Vars&... vars) {
     std::array<InItem, sizeof...(Vars)> list{InItem(vars)...};
     readItems(unit, format, list);
   }
@@ -223,7 +223,7 @@ class Io {
 
   void writeItems(At unit, Format format, std::span<const OutItem> items);
   void writeInternalItems(InternalTarget target, std::string_view format, std::span<const OutItem> items);
-  void readItems(At unit, std::string_view format, std::span<InItem> vars);
+  void readItems(At unit, Format format, std::span<InItem> vars);
   void readFreeItems(At unit, std::span<InItem> vars);
 
   bool isConnected(int unit) const;

@@ -313,36 +313,9 @@ bool Connection::fillInput() {
   }
 }
 
-// Where the record that starts at `from` ends: its first LF or CR, or the
-// end of what the buffer holds.
-std::size_t Connection::terminatorFrom(std::size_t from) const {
-  const char* begin = inBuffer_.get() + from;
-  std::size_t length = inEnd_ - from;
-  if (length == 0) return from;  // the buffer may not exist yet
-  if (const void* lf = std::memchr(begin, '\n', length))
-    length = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
-  if (const void* cr = std::memchr(begin, '\r', length))
-    length = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
-  return from + length;
-}
-
-// The record is the unread bytes up to `end`; the next one starts after
-// its terminator. The buffer changes only when the next record is read, so
-// the record is a view of it until then.
-void Connection::takeRecord(std::size_t end) {
-  inRecord_ = std::string_view(inBuffer_.get() + inStart_, end - inStart_);
-  std::size_t next = end;
-  if (end < inEnd_) {
-    ++next;
-    if (inBuffer_[end] == '\r' && next < inEnd_ && inBuffer_[next] == '\n') ++next;
-  }
-  inStart_ = next;
-  inPosition_ = 0;
-}
-
 // A record ends at LF, at CR LF, or at a CR not followed by LF (also the
 // very last byte of the input); the last record may lack a terminator.
-bool Connection::nextRecord() {
+bool Connection::nextRecordByReading() {
   if (!readable_) throw IoFailure("Cannot read from file opened for WRITE");
   if (outputDone_) {
     flush();

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recordio/byte_scan.h"
 #include "recordio/io.h"
 #include "recordio/platform.h"
 #include "recordio/short_bytes.h"
@@ -185,7 +186,18 @@ class Connection {
 
   // --- input record ---
   // Reads the next record; false at the end of the input.
-  bool nextRecord();
+  bool nextRecord() {
+    // Usually the record lies whole in the buffer, with its terminator.
+    if (readable_ && !outputDone_) [[likely]] {
+      const std::size_t end = terminatorFrom(inStart_);
+      if (end + 1 < inEnd_ || (end + 1 == inEnd_ && (inBuffer_[end] == '\n' || inputEnded_))) [[likely]] {
+        ++recordNumber_;
+        takeRecord(end);
+        return true;
+      }
+    }
+    return nextRecordByReading();
+  }
   // The number of the record last asked for, counted from 1: after the end of
   // the input, the record that was missing.
   std::size_t recordNumber() const { return recordNumber_; }
@@ -221,9 +233,28 @@ class Connection {
   void cutBehindOutput();
   void cutOldRest();
   void startWritingAfterInput();
+  bool nextRecordByReading();
   bool fillInput();
-  std::size_t terminatorFrom(std::size_t from) const;
-  void takeRecord(std::size_t end);
+  // Where the record that starts at `from` ends: its first LF or CR, or the
+  // end of what the buffer holds.
+  std::size_t terminatorFrom(std::size_t from) const {
+    if (from == inEnd_) return from;  // the buffer may not exist yet
+    const char* const begin = inBuffer_.get() + from;
+    return from + static_cast<std::size_t>(firstLineEnd(begin, inBuffer_.get() + inEnd_) - begin);
+  }
+  // The record is the unread bytes up to `end`; the next one starts after
+  // its terminator. The buffer changes only when the next record is read, so
+  // the record is a view of it until then.
+  void takeRecord(std::size_t end) {
+    inRecord_ = std::string_view(inBuffer_.get() + inStart_, end - inStart_);
+    std::size_t next = end;
+    if (end < inEnd_) {
+      ++next;
+      if (inBuffer_[end] == '\r' && next < inEnd_ && inBuffer_[next] == '\n') ++next;
+    }
+    inStart_ = next;
+    inPosition_ = 0;
+  }
   void growInput(std::size_t capacity);
   void clearRecords();
   // Where the current column falls in the buffer: the record not yet handed

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -85,6 +86,52 @@ TEST(RealInput, FieldsReadTheBitsStrtofReads) {
     float value = 0;
     ASSERT_TRUE(rio::readRealField(field, implied, value)) << '"' << field << '"';
     ASSERT_EQ(bitsOf(value), bitsOf(std::strtof(reference.c_str(), nullptr))) << '"' << field << "\" with " << implied;
+  }
+}
+
+// A record of fields as a line data file holds them, and now and then
+// anything else a field may hold: commas, exponents, letters, tabs.
+std::string randomRecord(std::mt19937_64& random) {
+  static constexpr std::string_view Odd = " ,.+-eEdD\tx0";
+  std::string record;
+  const std::size_t length = random() % 40;
+  while (record.size() < length) {
+    if (random() % 4 == 0) {
+      record += Odd[random() % Odd.size()];
+      continue;
+    }
+    record.append(random() % 4, ' ');
+    if (random() % 4 == 0) record += random() % 2 == 0 ? '-' : '+';
+    record += withPoint(random() % (uint64_t{1} << (1 + random() % 30)), static_cast<int>(random() % 6),
+                        static_cast<int>(random() % 2));
+    if (random() % 8 == 0) record.insert(0, 20 + random() % 4, '0');  // more than 19 digits
+  }
+  return record;
+}
+
+// A field read where it stands in the record must give what the field cut
+// from the record gives: the same failure or the same bits, and the same
+// position behind it.
+TEST(RealInput, AFieldInItsRecordReadsAsTheFieldCutFromIt) {
+  std::mt19937_64 random(20261232);
+  for (int i = 0; i < 1000000; ++i) {
+    const std::string record = randomRecord(random);
+    const std::size_t from = random() % (record.size() + 2);
+    const int width = 1 + static_cast<int>(random() % 12);
+    const int decimals = static_cast<int>(random() % 10);
+
+    std::size_t cutPosition = from;
+    float cutValue = -7.0f;
+    const bool cutRead = rio::readRealField(rio::takeField(record, cutPosition, width, true), decimals, cutValue);
+    std::size_t position = from;
+    float value = -7.0f;
+    const bool read = rio::readRealFieldAt(record, position, width, decimals, value);
+
+    const std::string where = '"' + record + "\" from " + std::to_string(from) + " F" + std::to_string(width) + "." +
+                              std::to_string(decimals);
+    ASSERT_EQ(read, cutRead) << where;
+    ASSERT_EQ(bitsOf(value), bitsOf(cutValue)) << where;
+    ASSERT_EQ(position, cutPosition) << where;
   }
 }
 
