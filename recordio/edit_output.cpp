@@ -290,85 +290,6 @@ void placeShortReal(char* field, bool negative, Unsigned rounded, int width, int
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
-// Four digits of `value` < 10^4, the first in the lowest byte (the first in memory).
-uint32_t fourDigits(uint32_t value) {
-  const uint32_t high = value / 100;
-  uint16_t first;
-  uint16_t second;
-  std::memcpy(&first, &DigitPairs[2 * high], 2);
-  std::memcpy(&second, &DigitPairs[2 * (value - high * 100)], 2);
-  return first | (uint32_t{second} << 16);
-}
-
-// The last eight bytes of a field of `Decimals` (1 .. 7) decimals as one
-// word, the first byte in the lowest: the decimals of `fraction` <
-// 10^Decimals at its end, the point before them, blanks before the point.
-template <int Decimals>
-uint64_t pointAndDecimals(uint32_t fraction) {
-  uint64_t digits;
-  if constexpr (Decimals == 1) {
-    digits = uint64_t{'0' + fraction} << 56;
-  } else if constexpr (Decimals <= 4) {
-    digits = uint64_t{fourDigits(fraction)} << 32;
-  } else {
-    const uint32_t high = fraction / 10000;
-    digits = fourDigits(high) | (uint64_t{fourDigits(fraction - high * 10000)} << 32);
-  }
-  constexpr uint64_t DecimalBytes = ~uint64_t{0} << (8 * (8 - Decimals));
-  constexpr uint64_t BlankBytes = (uint64_t{1} << (8 * (7 - Decimals))) - 1;
-  constexpr uint64_t PointAfterBlanks = (0x2020202020202020u & BlankBytes) | (uint64_t{'.'} << (8 * (7 - Decimals)));
-  return (digits & DecimalBytes) | PointAfterBlanks;
-}
-
-// The integers that fit in a room of -5 .. 13 digits (the index less 5):
-// none where the room is negative, below 10^room else.
-constexpr std::array<uint64_t, 19> IntegerLimits = [] {
-  std::array<uint64_t, 19> limits{};
-  for (std::size_t i = 5; i < limits.size(); ++i) limits[i] = PowersOfTen[i - 5];
-  return limits;
-}();
-
-// The usual F field, 4 to 15 wide, with `Decimals` (1 .. 7) decimals, of a
-// normal value below 2^23 (its binary point `shift` places into the
-// mantissa, 1 .. 63): its last eight bytes stored as one word and the bytes
-// before them blanked, then the integer digits, the zero and the sign put
-// before the point. The integer part must fit in the room that the sign,
-// the point and the decimals leave.
-template <int Decimals>
-[[gnu::always_inline]] inline void placeNarrowReal(char* field, uint32_t bits, int shift, int width) {
-  constexpr uint64_t Unit = PowersOfTen[Decimals];
-  const bool negative = (bits >> 31) != 0;
-  const uint64_t rounded = roundedScaled({(bits & 0x7FFFFF) | 0x800000, shift}, Unit);
-  const auto integer = static_cast<uint32_t>(rounded / Unit);  // below 2^24
-  const int room = width - 1 - Decimals - int{negative};  // for the integer digits
-  if (integer >= IntegerLimits[static_cast<std::size_t>(room + 5)]) {
-    fillStars(field, width);
-    return;
-  }
-  const uint64_t last = pointAndDecimals<Decimals>(static_cast<uint32_t>(rounded - integer * Unit));
-  char* const end = field + width;
-  if (width >= 8) {
-    constexpr uint64_t EightBlanks = 0x2020202020202020u;
-    std::memcpy(field, &EightBlanks, 8);
-    std::memcpy(end - 8, &last, 8);
-  } else {  // the field is the end of `last`
-    const uint64_t fieldStart = last >> (8 * (8 - width));
-    const auto lastFour = static_cast<uint32_t>(last >> 32);
-    std::memcpy(field, &fieldStart, 4);
-    std::memcpy(end - 4, &lastFour, 4);
-  }
-  char* at = end - Decimals - 1;
-  if (integer < 100 && room >= 2) {  // mostly: one pair, " 0" for zero
-    std::memcpy(at - 2, &BlankedPairs[2 * integer], 2);
-    at -= integer >= 10 ? 2 : 1;
-  } else if (integer != 0) {
-    at = digitsBefore(integer, at);
-  } else if (room > 0) {  // the zero before the point, where there is room for it
-    *--at = '0';
-  }
-  if (negative) *--at = '-';
-}
-
 // A short value in any field: the rounded value scaled by 10^decimals fits
 // in 64 bits, in 32 bits mostly, where a division by 100 costs less.
 void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
@@ -423,6 +344,132 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
   }
 }
 
+// The usual F field: 1 to 6 decimals, 4 to 16 wide, a value whose integer
+// part rounds below 1000. Its text (the sign, the integer digits, the point
+// and the decimals) fits mostly in the field's last eight bytes: they are
+// made as one word, the first byte in the lowest, and stored with the blanks
+// before them. What does not fit there, or in the field, goes the other way.
+
+static_assert(std::endian::native == std::endian::little, "the words of a field are laid out first byte lowest");
+
+constexpr uint64_t EightBlanks = 0x2020202020202020u;
+
+// The integers below the usual limit with their sign, as the text before the
+// point: right-justified in four bytes, the first in the lowest; index
+// 2 * integer + (1 when negative). "   0", "  -0", " 999", "-999".
+constexpr int UsualIntegerLimit = 1000;
+constexpr std::array<uint32_t, 2 * UsualIntegerLimit> SignedIntegerTexts = [] {
+  std::array<uint32_t, 2 * UsualIntegerLimit> texts{};
+  for (std::size_t integer = 0; integer < UsualIntegerLimit; ++integer) {
+    for (std::size_t negative = 0; negative < 2; ++negative) {
+      std::array<char, 4> text{' ', ' ', ' ', ' '};
+      std::size_t at = text.size();
+      std::size_t rest = integer;
+      do {
+        text[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+      } while (rest != 0);
+      if (negative != 0) text[--at] = '-';
+      uint32_t word = 0;
+      for (std::size_t i = 0; i < text.size(); ++i) word |= uint32_t{static_cast<unsigned char>(text[i])} << (8 * i);
+      texts[2 * integer + negative] = word;
+    }
+  }
+  return texts;
+}();
+
+// The `Count` (1 .. 8) digits of `value` < 10^Count, with leading zeros, the
+// first in the lowest byte.
+template <int Count>
+uint64_t digitBytes(uint32_t value) {
+  if constexpr (Count == 1) {
+    return '0' + value;
+  } else if constexpr (Count == 2) {
+    uint16_t pair;
+    std::memcpy(&pair, &DigitPairs[2 * value], 2);
+    return pair;
+  } else {
+    constexpr int Low = Count <= 4 ? 2 : 4;  // the last digits, split off by one division
+    constexpr uint32_t Split = Low == 2 ? 100 : 10000;
+    const uint32_t high = value / Split;
+    return digitBytes<Count - Low>(high) | (digitBytes<Low>(value - high * Split) << (8 * (Count - Low)));
+  }
+}
+
+// The least float whose magnitude rounds to the usual limit at `Decimals`
+// decimals: the bits of the magnitudes below it compare below it.
+template <int Decimals>
+constexpr uint32_t usualMagnitudeBound() {
+  const double unit = static_cast<double>(PowersOfTen[Decimals]);
+  const auto roundsToLimit = [unit](uint32_t bits) {
+    return 2 * static_cast<double>(std::bit_cast<float>(bits)) * unit >= 2 * UsualIntegerLimit * unit - 1;
+  };
+  uint32_t bits = std::bit_cast<uint32_t>(static_cast<float>(UsualIntegerLimit));
+  while (roundsToLimit(bits - 1)) --bits;
+  return bits;
+}
+
+// Where the integer text has `room` bytes (-5 .. 7), its bytes that must be
+// blank: the first 4 - room, and all where it has none (its last byte, a
+// digit, never is).
+constexpr int LeastRoom = -5;
+constexpr std::array<uint32_t, 13> OverflowMasks = [] {
+  std::array<uint32_t, 13> masks{};
+  for (int room = LeastRoom; room < LeastRoom + static_cast<int>(masks.size()); ++room) {
+    const int excess = std::clamp(4 - room, 0, 4);
+    masks[static_cast<std::size_t>(room - LeastRoom)] = excess == 4 ? ~uint32_t{0} : (uint32_t{1} << (8 * excess)) - 1;
+  }
+  return masks;
+}();
+
+// Whether the integer text fits in `room` bytes.
+constexpr bool fitsIn(uint32_t integerText, int room) {
+  return ((integerText ^ 0x20202020u) & OverflowMasks[static_cast<std::size_t>(room - LeastRoom)]) == 0;
+}
+
+// The usual field, or false with nothing written where the value or the
+// field is not usual. The magnitude times 2 * 10^Decimals is exact in a
+// double (24 bits by at most 21); truncated, plus one, halved, it is the
+// magnitude rounded, ties away from zero.
+template <int Decimals>
+[[gnu::always_inline]] inline bool placeUsualReal(char* field, float value, int width) {
+  constexpr auto Unit = static_cast<uint32_t>(PowersOfTen[Decimals]);
+  constexpr std::array<double, 2> TwiceUnit{2.0 * Unit, -2.0 * Unit};
+  constexpr uint32_t MagnitudeBound = usualMagnitudeBound<Decimals>();
+  const auto bits = std::bit_cast<uint32_t>(value);
+  const uint32_t negative = bits >> 31;
+  if ((bits & 0x7FFFFFFF) >= MagnitudeBound) return false;  // also NaN and infinities
+  const auto doubled = static_cast<uint32_t>(static_cast<double>(value) * TwiceUnit[negative]);
+  const uint32_t rounded = (doubled + 1) >> 1;
+  const uint32_t integer = rounded / Unit;
+  const uint32_t integerText = SignedIntegerTexts[2 * integer + negative];
+  // The last eight bytes: the integer text ending before the point (its
+  // first bytes dropped where there is less room), the point, the decimals.
+  constexpr int IntegerRoom = 7 - Decimals;
+  uint64_t last = digitBytes<Decimals>(rounded - integer * Unit) << (8 * (8 - Decimals));
+  last |= uint64_t{'.'} << (8 * IntegerRoom);
+  if constexpr (IntegerRoom >= 4) {
+    constexpr uint64_t BlanksAhead = EightBlanks & ((uint64_t{1} << (8 * (IntegerRoom - 4))) - 1);
+    last |= (uint64_t{integerText} << (8 * (IntegerRoom - 4))) | BlanksAhead;
+  } else {
+    last |= integerText >> (8 * (4 - IntegerRoom));
+  }
+  if (static_cast<unsigned>(width - 8) <= 8u) {  // 8 .. 16 wide: blanks, then the last eight bytes
+    if (!fitsIn(integerText, IntegerRoom)) return false;
+    std::memcpy(field, &EightBlanks, 8);
+    std::memcpy(field + width - 8, &last, 8);
+    return true;
+  }
+  // 4 .. 7 wide: the field is the end of `last`, stored as two words of four.
+  if (static_cast<unsigned>(width - 4) >= 4u) return false;
+  if (!fitsIn(integerText, width - 1 - Decimals)) return false;
+  const auto start = static_cast<uint32_t>(last >> ((-8 * width) & 63));
+  const auto end = static_cast<uint32_t>(last >> 32);
+  std::memcpy(field, &start, 4);
+  std::memcpy(field + width - 4, &end, 4);
+  return true;
+}
+
 }  // namespace
 
 void editInteger(char* field, int32_t value, int width) {
@@ -443,23 +490,17 @@ void editInteger(char* field, int32_t value, int width) {
   placeRightJustified(field, std::string_view(at, static_cast<std::size_t>(end - at)), width);
 }
 
-// The fields of the reports take the first way: a normal value below 2^23,
-// 1 to 7 decimals and a width of 4 to 15; the rest is kept out of line, so
-// that this way needs few registers.
+// The fields of the reports take the first way (see placeUsualReal); the
+// rest is kept out of line, so that this way needs few registers.
 void editReal(char* field, float value, int width, int decimals) {
-  const auto bits = std::bit_cast<uint32_t>(value);
-  const int shift = IntegerMantissaExponent - static_cast<int>((bits >> 23) & 0xFF);
-  if (static_cast<unsigned>(shift - 1) < 63u && static_cast<unsigned>(width - 4) < 12u) {
-    switch (decimals) {
-      case 1: return placeNarrowReal<1>(field, bits, shift, width);
-      case 2: return placeNarrowReal<2>(field, bits, shift, width);
-      case 3: return placeNarrowReal<3>(field, bits, shift, width);
-      case 4: return placeNarrowReal<4>(field, bits, shift, width);
-      case 5: return placeNarrowReal<5>(field, bits, shift, width);
-      case 6: return placeNarrowReal<6>(field, bits, shift, width);
-      case 7: return placeNarrowReal<7>(field, bits, shift, width);
-      default: break;
-    }
+  switch (decimals) {
+    case 1: if (placeUsualReal<1>(field, value, width)) return; break;
+    case 2: if (placeUsualReal<2>(field, value, width)) return; break;
+    case 3: if (placeUsualReal<3>(field, value, width)) return; break;
+    case 4: if (placeUsualReal<4>(field, value, width)) return; break;
+    case 5: if (placeUsualReal<5>(field, value, width)) return; break;
+    case 6: if (placeUsualReal<6>(field, value, width)) return; break;
+    default: break;
   }
   editOtherReal(field, value, width, decimals);
 }
