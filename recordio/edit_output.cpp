@@ -378,6 +378,31 @@ constexpr std::array<uint32_t, 2 * UsualIntegerLimit> SignedIntegerTexts = [] {
   return texts;
 }();
 
+// value / Divisor for a value below Limit, by one multiplication whose
+// factor fits in 31 bits: with m = ceil(2^k / d) and e = m d - 2^k, the
+// quotient is exact where value * e < 2^k.
+template <uint64_t Divisor, uint64_t Limit>
+constexpr uint32_t quotientBelow(uint32_t value) {
+  constexpr int Shift = [] {
+    int shift = 0;
+    while (((uint64_t{1} << (shift + 1)) + Divisor - 1) / Divisor < (uint64_t{1} << 31)) ++shift;
+    return shift;
+  }();
+  constexpr uint64_t Factor = ((uint64_t{1} << Shift) + Divisor - 1) / Divisor;
+  static_assert((Limit - 1) * (Factor * Divisor - (uint64_t{1} << Shift)) < (uint64_t{1} << Shift));
+  return static_cast<uint32_t>((value * Factor) >> Shift);
+}
+
+// "00" .. "99" as words, the first digit in the lowest byte.
+constexpr std::array<uint16_t, 100> DigitPairWords = [] {
+  std::array<uint16_t, 100> words{};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    words[i] = static_cast<uint16_t>(static_cast<unsigned char>(DigitPairs[2 * i]) |
+                                     (static_cast<unsigned char>(DigitPairs[2 * i + 1]) << 8));
+  }
+  return words;
+}();
+
 // The `Count` (1 .. 8) digits of `value` < 10^Count, with leading zeros, the
 // first in the lowest byte.
 template <int Count>
@@ -385,13 +410,11 @@ uint64_t digitBytes(uint32_t value) {
   if constexpr (Count == 1) {
     return '0' + value;
   } else if constexpr (Count == 2) {
-    uint16_t pair;
-    std::memcpy(&pair, &DigitPairs[2 * value], 2);
-    return pair;
+    return DigitPairWords[value];
   } else {
     constexpr int Low = Count <= 4 ? 2 : 4;  // the last digits, split off by one division
-    constexpr uint32_t Split = Low == 2 ? 100 : 10000;
-    const uint32_t high = value / Split;
+    constexpr uint64_t Split = Low == 2 ? 100 : 10000;
+    const uint32_t high = quotientBelow<Split, PowersOfTen[Count]>(value);
     return digitBytes<Count - Low>(high) | (digitBytes<Low>(value - high * Split) << (8 * (Count - Low)));
   }
 }
@@ -434,14 +457,15 @@ constexpr bool fitsIn(uint32_t integerText, int room) {
 template <int Decimals>
 [[gnu::always_inline]] inline bool placeUsualReal(char* field, float value, int width) {
   constexpr auto Unit = static_cast<uint32_t>(PowersOfTen[Decimals]);
-  constexpr std::array<double, 2> TwiceUnit{2.0 * Unit, -2.0 * Unit};
   constexpr uint32_t MagnitudeBound = usualMagnitudeBound<Decimals>();
   const auto bits = std::bit_cast<uint32_t>(value);
   const uint32_t negative = bits >> 31;
-  if ((bits & 0x7FFFFFFF) >= MagnitudeBound) return false;  // also NaN and infinities
-  const auto doubled = static_cast<uint32_t>(static_cast<double>(value) * TwiceUnit[negative]);
+  const uint32_t magnitudeBits = bits & 0x7FFFFFFF;
+  if (magnitudeBits >= MagnitudeBound) return false;  // also NaN and infinities
+  const double magnitude = std::bit_cast<float>(magnitudeBits);
+  const auto doubled = static_cast<uint32_t>(magnitude * (2.0 * Unit));
   const uint32_t rounded = (doubled + 1) >> 1;
-  const uint32_t integer = rounded / Unit;
+  const uint32_t integer = quotientBelow<Unit, UsualIntegerLimit * Unit>(rounded);
   const uint32_t integerText = SignedIntegerTexts[2 * integer + negative];
   // The last eight bytes: the integer text ending before the point (its
   // first bytes dropped where there is less room), the point, the decimals.
