@@ -517,14 +517,18 @@ void editInteger(char* field, int32_t value, int width) {
 // The fields of the reports take the first way (see placeUsualReal); the
 // rest is kept out of line, so that this way needs few registers.
 void editReal(char* field, float value, int width, int decimals) {
-  switch (decimals) {
-    case 1: if (placeUsualReal<1>(field, value, width)) return; break;
-    case 2: if (placeUsualReal<2>(field, value, width)) return; break;
-    case 3: if (placeUsualReal<3>(field, value, width)) return; break;
-    case 4: if (placeUsualReal<4>(field, value, width)) return; break;
-    case 5: if (placeUsualReal<5>(field, value, width)) return; break;
-    case 6: if (placeUsualReal<6>(field, value, width)) return; break;
-    default: break;
+  if (decimals == 4) {
+    if (placeUsualReal<4>(field, value, width)) return;
+  } else if (decimals == 3) {
+    if (placeUsualReal<3>(field, value, width)) return;
+  } else {
+    switch (decimals) {
+      case 1: if (placeUsualReal<1>(field, value, width)) return; break;
+      case 2: if (placeUsualReal<2>(field, value, width)) return; break;
+      case 5: if (placeUsualReal<5>(field, value, width)) return; break;
+      case 6: if (placeUsualReal<6>(field, value, width)) return; break;
+      default: break;
+    }
   }
   editOtherReal(field, value, width, decimals);
 }
