@@ -485,10 +485,17 @@ template <int Decimals>
     return true;
   }
   // 4 .. 7 wide: the field is the end of `last`, stored as two words of four.
-  if (static_cast<unsigned>(width - 4) >= 4u) return false;
+  const auto end = static_cast<uint32_t>(last >> 32);
+  if (width == 7) {  // the most frequent: the first byte of `last` must be a blank
+    if ((last & 0xFF) != ' ') return false;
+    const auto start = static_cast<uint32_t>(last >> 8);
+    std::memcpy(field, &start, 4);
+    std::memcpy(field + 3, &end, 4);
+    return true;
+  }
+  if (static_cast<unsigned>(width - 4) >= 3u) return false;
   if (!fitsIn(integerText, width - 1 - Decimals)) return false;
   const auto start = static_cast<uint32_t>(last >> ((-8 * width) & 63));
-  const auto end = static_cast<uint32_t>(last >> 32);
   std::memcpy(field, &start, 4);
   std::memcpy(field + width - 4, &end, 4);
   return true;
