@@ -432,24 +432,6 @@ constexpr uint32_t usualMagnitudeBound() {
   return bits;
 }
 
-// Where the integer text has `room` bytes (-5 .. 7), its bytes that must be
-// blank: the first 4 - room, and all where it has none (its last byte, a
-// digit, never is).
-constexpr int LeastRoom = -5;
-constexpr std::array<uint32_t, 13> OverflowMasks = [] {
-  std::array<uint32_t, 13> masks{};
-  for (int room = LeastRoom; room < LeastRoom + static_cast<int>(masks.size()); ++room) {
-    const int excess = std::clamp(4 - room, 0, 4);
-    masks[static_cast<std::size_t>(room - LeastRoom)] = excess == 4 ? ~uint32_t{0} : (uint32_t{1} << (8 * excess)) - 1;
-  }
-  return masks;
-}();
-
-// Whether the integer text fits in `room` bytes.
-constexpr bool fitsIn(uint32_t integerText, int room) {
-  return ((integerText ^ 0x20202020u) & OverflowMasks[static_cast<std::size_t>(room - LeastRoom)]) == 0;
-}
-
 // The usual field, or false with nothing written where the value or the
 // field is not usual. The magnitude times 2 * 10^Decimals is exact in a
 // double (24 bits by at most 21); truncated, plus one, halved, it is the
@@ -479,14 +461,19 @@ template <int Decimals>
     last |= integerText >> (8 * (4 - IntegerRoom));
   }
   if (static_cast<unsigned>(width - 8) <= 8u) {  // 8 .. 16 wide: blanks, then the last eight bytes
-    if (!fitsIn(integerText, IntegerRoom)) return false;
+    if constexpr (IntegerRoom < 4) {  // the dropped bytes must be blanks
+      constexpr uint32_t Dropped = (uint32_t{1} << (8 * (4 - IntegerRoom))) - 1;
+      if ((integerText & Dropped) != (0x20202020u & Dropped)) return false;
+    }
     std::memcpy(field, &EightBlanks, 8);
     std::memcpy(field + width - 8, &last, 8);
     return true;
   }
-  // 4 .. 7 wide: the field is the end of `last`, stored as two words of four.
+  // 4 .. 7 wide: the field is the end of `last`, stored as two words of
+  // four; the bytes before it must be blanks (the first byte is not where a
+  // byte of the integer text was dropped).
   const auto end = static_cast<uint32_t>(last >> 32);
-  if (width == 7) {  // the most frequent: the first byte of `last` must be a blank
+  if (width == 7) {  // the most frequent: no shift by the width
     if ((last & 0xFF) != ' ') return false;
     const auto start = static_cast<uint32_t>(last >> 8);
     std::memcpy(field, &start, 4);
@@ -494,8 +481,9 @@ template <int Decimals>
     return true;
   }
   if (static_cast<unsigned>(width - 4) >= 3u) return false;
-  if (!fitsIn(integerText, width - 1 - Decimals)) return false;
-  const auto start = static_cast<uint32_t>(last >> ((-8 * width) & 63));
+  const int fieldBits = 8 * width;
+  if (((last ^ EightBlanks) << fieldBits) != 0) return false;
+  const auto start = static_cast<uint32_t>(last >> (64 - fieldBits));
   std::memcpy(field, &start, 4);
   std::memcpy(field + width - 4, &end, 4);
   return true;
