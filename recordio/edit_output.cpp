@@ -354,16 +354,18 @@ static_assert(std::endian::native == std::endian::little, "the words of a field 
 
 constexpr uint64_t EightBlanks = 0x2020202020202020u;
 
-// The integers below the usual limit with their sign, as the text before the
-// point: right-justified in four bytes, the first in the lowest; index
-// 2 * integer + (1 when negative). "   0", "  -0", " 999", "-999".
+// The integers below the usual limit with their sign, as the text before
+// the decimals: right-justified in three bytes and the point, the first in
+// the lowest; index 2 * integer + (1 when negative). "  0.", " -0.",
+// "999.", "-99."; 0 where the text needs four bytes ("-100" on).
 constexpr int UsualIntegerLimit = 1000;
-constexpr std::array<uint32_t, 2 * UsualIntegerLimit> SignedIntegerTexts = [] {
+constexpr std::array<uint32_t, 2 * UsualIntegerLimit> IntegerPointTexts = [] {
   std::array<uint32_t, 2 * UsualIntegerLimit> texts{};
   for (std::size_t integer = 0; integer < UsualIntegerLimit; ++integer) {
     for (std::size_t negative = 0; negative < 2; ++negative) {
-      std::array<char, 4> text{' ', ' ', ' ', ' '};
-      std::size_t at = text.size();
+      if (negative != 0 && integer >= 100) continue;
+      std::array<char, 4> text{' ', ' ', ' ', '.'};
+      std::size_t at = 3;
       std::size_t rest = integer;
       do {
         text[--at] = static_cast<char>('0' + rest % 10);
@@ -448,21 +450,24 @@ template <int Decimals>
   const auto doubled = static_cast<uint32_t>(magnitude * (2.0 * Unit));
   const uint32_t rounded = (doubled + 1) >> 1;
   const uint32_t integer = quotientBelow<Unit, UsualIntegerLimit * Unit>(rounded);
-  const uint32_t integerText = SignedIntegerTexts[2 * integer + negative];
-  // The last eight bytes: the integer text ending before the point (its
-  // first bytes dropped where there is less room), the point, the decimals.
-  constexpr int IntegerRoom = 7 - Decimals;
+  const uint32_t integerText = IntegerPointTexts[2 * integer + negative];
+  // The last eight bytes: the integer text and the point, the decimals; the
+  // first bytes of the text are dropped where there is less room, blanks
+  // put before it where there is more.
+  constexpr int PointAt = 7 - Decimals;
   uint64_t last = digitBytes<Decimals>(rounded - integer * Unit) << (8 * (8 - Decimals));
-  last |= uint64_t{'.'} << (8 * IntegerRoom);
-  if constexpr (IntegerRoom >= 4) {
-    constexpr uint64_t BlanksAhead = EightBlanks & ((uint64_t{1} << (8 * (IntegerRoom - 4))) - 1);
-    last |= (uint64_t{integerText} << (8 * (IntegerRoom - 4))) | BlanksAhead;
+  if constexpr (PointAt >= 3) {
+    constexpr uint64_t BlanksAhead = EightBlanks & ((uint64_t{1} << (8 * (PointAt - 3))) - 1);
+    last |= (uint64_t{integerText} << (8 * (PointAt - 3))) | BlanksAhead;
   } else {
-    last |= integerText >> (8 * (4 - IntegerRoom));
+    last |= integerText >> (8 * (3 - PointAt));
+  }
+  if constexpr (PointAt >= 3) {
+    if (integerText == 0) return false;
   }
   if (static_cast<unsigned>(width - 8) <= 8u) {  // 8 .. 16 wide: blanks, then the last eight bytes
-    if constexpr (IntegerRoom < 4) {  // the dropped bytes must be blanks
-      constexpr uint32_t Dropped = (uint32_t{1} << (8 * (4 - IntegerRoom))) - 1;
+    if constexpr (PointAt < 3) {  // the dropped bytes must be blanks
+      constexpr uint32_t Dropped = (uint32_t{1} << (8 * (3 - PointAt))) - 1;
       if ((integerText & Dropped) != (0x20202020u & Dropped)) return false;
     }
     std::memcpy(field, &EightBlanks, 8);
@@ -471,7 +476,7 @@ template <int Decimals>
   }
   // 4 .. 7 wide: the field is the end of `last`, stored as two words of
   // four; the bytes before it must be blanks (the first byte is not where a
-  // byte of the integer text was dropped).
+  // byte of the text was dropped, nor where the table has no text).
   const auto end = static_cast<uint32_t>(last >> 32);
   if (width == 7) {  // the most frequent: no shift by the width
     if ((last & 0xFF) != ' ') return false;
