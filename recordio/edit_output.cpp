@@ -395,29 +395,35 @@ constexpr uint32_t quotientBelow(uint32_t value) {
   return static_cast<uint32_t>((value * Factor) >> Shift);
 }
 
-// "00" .. "99" as words, the first digit in the lowest byte.
-constexpr std::array<uint16_t, 100> DigitPairWords = [] {
-  std::array<uint16_t, 100> words{};
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    words[i] = static_cast<uint16_t>(static_cast<unsigned char>(DigitPairs[2 * i]) |
-                                     (static_cast<unsigned char>(DigitPairs[2 * i + 1]) << 8));
+// "00" .. "99" as words placed at byte 0, 2, 4 or 6 of a word whose first
+// byte is the lowest: the digits of a field's last eight bytes without
+// shifts. Index [byte / 2][pair].
+constexpr std::array<std::array<uint64_t, 100>, 4> PlacedDigitPairs = [] {
+  std::array<std::array<uint64_t, 100>, 4> placed{};
+  for (std::size_t at = 0; at < placed.size(); ++at) {
+    for (std::size_t i = 0; i < 100; ++i) {
+      const uint64_t pair = static_cast<unsigned char>(DigitPairs[2 * i]) |
+                            (uint64_t{static_cast<unsigned char>(DigitPairs[2 * i + 1])} << 8);
+      placed[at][i] = pair << (16 * at);
+    }
   }
-  return words;
+  return placed;
 }();
 
-// The `Count` (1 .. 8) digits of `value` < 10^Count, with leading zeros, the
-// first in the lowest byte.
-template <int Count>
-uint64_t digitBytes(uint32_t value) {
+// The `Count` (1 .. 8) digits of `value` < 10^Count, with leading zeros,
+// placed from byte `At` on (the last at most byte 7), the first in the lowest.
+template <int Count, int At>
+uint64_t placedDigits(uint32_t value) {
+  static_assert(At >= 0 && At + Count <= 8);
   if constexpr (Count == 1) {
-    return '0' + value;
-  } else if constexpr (Count == 2) {
-    return DigitPairWords[value];
+    return uint64_t{'0' + value} << (8 * At);
+  } else if constexpr (Count == 2 && At % 2 == 0) {
+    return PlacedDigitPairs[At / 2][value];
   } else {
     constexpr int Low = Count <= 4 ? 2 : 4;  // the last digits, split off by one division
     constexpr uint64_t Split = Low == 2 ? 100 : 10000;
     const uint32_t high = quotientBelow<Split, PowersOfTen[Count]>(value);
-    return digitBytes<Count - Low>(high) | (digitBytes<Low>(value - high * Split) << (8 * (Count - Low)));
+    return placedDigits<Count - Low, At>(high) | placedDigits<Low, At + Count - Low>(value - high * Split);
   }
 }
 
@@ -455,7 +461,7 @@ template <int Decimals>
   // first bytes of the text are dropped where there is less room, blanks
   // put before it where there is more.
   constexpr int PointAt = 7 - Decimals;
-  uint64_t last = digitBytes<Decimals>(rounded - integer * Unit) << (8 * (8 - Decimals));
+  uint64_t last = placedDigits<Decimals, 8 - Decimals>(rounded - integer * Unit);
   if constexpr (PointAt >= 3) {
     constexpr uint64_t BlanksAhead = EightBlanks & ((uint64_t{1} << (8 * (PointAt - 3))) - 1);
     last |= (uint64_t{integerText} << (8 * (PointAt - 3))) | BlanksAhead;
