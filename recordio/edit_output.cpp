@@ -449,10 +449,9 @@ template <int Decimals>
   constexpr auto Unit = static_cast<uint32_t>(PowersOfTen[Decimals]);
   constexpr uint32_t MagnitudeBound = usualMagnitudeBound<Decimals>();
   const auto bits = std::bit_cast<uint32_t>(value);
+  if (bits * 2 >= MagnitudeBound * 2) return false;  // the magnitude's bits, doubled; also NaN and infinities
   const uint32_t negative = bits >> 31;
-  const uint32_t magnitudeBits = bits & 0x7FFFFFFF;
-  if (magnitudeBits >= MagnitudeBound) return false;  // also NaN and infinities
-  const double magnitude = std::bit_cast<float>(magnitudeBits);
+  const double magnitude = std::fabs(static_cast<double>(value));
   const auto doubled = static_cast<uint32_t>(magnitude * (2.0 * Unit));
   const uint32_t rounded = (doubled + 1) >> 1;
   const uint32_t integer = quotientBelow<Unit, UsualIntegerLimit * Unit>(rounded);
