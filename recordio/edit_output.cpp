@@ -384,7 +384,7 @@ constexpr std::array<uint32_t, 2 * UsualIntegerLimit> IntegerPointTexts = [] {
 // factor fits in 31 bits: with m = ceil(2^k / d) and e = m d - 2^k, the
 // quotient is exact where value * e < 2^k.
 template <uint64_t Divisor, uint64_t Limit>
-constexpr uint32_t quotientBelow(uint32_t value) {
+constexpr uint32_t quotientBelow(uint64_t value) {
   constexpr int Shift = [] {
     int shift = 0;
     while (((uint64_t{1} << (shift + 1)) + Divisor - 1) / Divisor < (uint64_t{1} << 31)) ++shift;
@@ -452,15 +452,15 @@ template <int Decimals>
   if (bits * 2 >= MagnitudeBound * 2) return false;  // the magnitude's bits, doubled; also NaN and infinities
   const uint32_t negative = bits >> 31;
   const double magnitude = std::fabs(static_cast<double>(value));
-  const auto doubled = static_cast<uint32_t>(magnitude * (2.0 * Unit));
-  const uint32_t rounded = (doubled + 1) >> 1;
+  const auto doubled = static_cast<uint64_t>(static_cast<int64_t>(magnitude * (2.0 * Unit)));
+  const uint64_t rounded = (doubled + 1) >> 1;
   const uint32_t integer = quotientBelow<Unit, UsualIntegerLimit * Unit>(rounded);
   const uint32_t integerText = IntegerPointTexts[2 * integer + negative];
   // The last eight bytes: the integer text and the point, the decimals; the
   // first bytes of the text are dropped where there is less room, blanks
   // put before it where there is more.
   constexpr int PointAt = 7 - Decimals;
-  uint64_t last = placedDigits<Decimals, 8 - Decimals>(rounded - integer * Unit);
+  uint64_t last = placedDigits<Decimals, 8 - Decimals>(static_cast<uint32_t>(rounded) - integer * Unit);
   if constexpr (PointAt >= 3) {
     constexpr uint64_t BlanksAhead = EightBlanks & ((uint64_t{1} << (8 * (PointAt - 3))) - 1);
     last |= (uint64_t{integerText} << (8 * (PointAt - 3))) | BlanksAhead;
