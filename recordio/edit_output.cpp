@@ -322,8 +322,9 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
-// Every F field but the narrow usual ones: wide fields, zeros, many or no
-// decimals, large, subnormal and special values.
+// Every F field but the usual ones (see placeUsualReal): fields narrower
+// than 4 or wider than 16, no or many decimals, large, special values, and
+// the usual values whose text does not fit in the field's last eight bytes.
 [[gnu::noinline]] void editOtherReal(char* field, float value, int width, int decimals) {
   const auto bits = std::bit_cast<uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
@@ -345,10 +346,12 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
 }
 
 // The usual F field: 1 to 6 decimals, 4 to 16 wide, a value whose integer
-// part rounds below 1000. Its text (the sign, the integer digits, the point
-// and the decimals) fits mostly in the field's last eight bytes: they are
-// made as one word, the first byte in the lowest, and stored with the blanks
-// before them. What does not fit there, or in the field, goes the other way.
+// part rounds below 1000 (below 100 where negative). Its text (the sign, the
+// integer digits, the point and the decimals) fits mostly in the field's
+// last eight bytes: they are made as one word, the first byte in the lowest,
+// and stored with the blanks before them. What does not fit there, or in the
+// field, goes the other way, which also puts the stars and takes the zero
+// before the point away where it alone does not fit.
 
 static_assert(std::endian::native == std::endian::little, "the words of a field are laid out first byte lowest");
 
@@ -442,8 +445,8 @@ constexpr uint32_t usualMagnitudeBound() {
 
 // The usual field, or false with nothing written where the value or the
 // field is not usual. The magnitude times 2 * 10^Decimals is exact in a
-// double (24 bits by at most 21); truncated, plus one, halved, it is the
-// magnitude rounded, ties away from zero.
+// double (24 significant bits by at most 14: 5^6 < 2^14); truncated, plus
+// one, halved, it is the magnitude rounded, ties away from zero.
 template <int Decimals>
 [[gnu::always_inline]] inline bool placeUsualReal(char* field, float value, int width) {
   constexpr auto Unit = static_cast<uint32_t>(PowersOfTen[Decimals]);
@@ -519,8 +522,9 @@ void editInteger(char* field, int32_t value, int width) {
   placeRightJustified(field, std::string_view(at, static_cast<std::size_t>(end - at)), width);
 }
 
-// The fields of the reports take the first way (see placeUsualReal); the
-// rest is kept out of line, so that this way needs few registers.
+// The fields of the reports take the first way (see placeUsualReal), the
+// decimals they have most tested first; the rest is kept out of line, so
+// that this way needs few registers.
 void editReal(char* field, float value, int width, int decimals) {
   if (decimals == 4) {
     if (placeUsualReal<4>(field, value, width)) return;
