@@ -398,30 +398,30 @@ constexpr uint32_t quotientBelow(uint64_t value) {
   return static_cast<uint32_t>((value * Factor) >> Shift);
 }
 
-// "00" .. "99" as words placed at byte 0, 2, 4 or 6 of a word whose first
-// byte is the lowest: the digits of a field's last eight bytes without
-// shifts. Index [byte / 2][pair].
-constexpr std::array<std::array<uint64_t, 100>, 4> PlacedDigitPairs = [] {
-  std::array<std::array<uint64_t, 100>, 4> placed{};
+// "00" .. "99" as words placed at byte 2, 4 or 6 of a word whose first byte
+// is the lowest: the digits of a field's last eight bytes without shifts.
+// Index [byte / 2 - 1][pair].
+constexpr std::array<std::array<uint64_t, 100>, 3> PlacedDigitPairs = [] {
+  std::array<std::array<uint64_t, 100>, 3> placed{};
   for (std::size_t at = 0; at < placed.size(); ++at) {
     for (std::size_t i = 0; i < 100; ++i) {
       const uint64_t pair = static_cast<unsigned char>(DigitPairs[2 * i]) |
                             (uint64_t{static_cast<unsigned char>(DigitPairs[2 * i + 1])} << 8);
-      placed[at][i] = pair << (16 * at);
+      placed[at][i] = pair << (16 * (at + 1));
     }
   }
   return placed;
 }();
 
-// The `Count` (1 .. 8) digits of `value` < 10^Count, with leading zeros,
-// placed from byte `At` on (the last at most byte 7), the first in the lowest.
+// The `Count` (1 .. 6) digits of `value` < 10^Count, with leading zeros,
+// placed from byte `At` (2 .. 7) on, the last at most at byte 7.
 template <int Count, int At>
 uint64_t placedDigits(uint32_t value) {
-  static_assert(At >= 0 && At + Count <= 8);
+  static_assert(At >= 2 && At + Count <= 8);
   if constexpr (Count == 1) {
     return uint64_t{'0' + value} << (8 * At);
   } else if constexpr (Count == 2 && At % 2 == 0) {
-    return PlacedDigitPairs[At / 2][value];
+    return PlacedDigitPairs[At / 2 - 1][value];
   } else {
     constexpr int Low = Count <= 4 ? 2 : 4;  // the last digits, split off by one division
     constexpr uint64_t Split = Low == 2 ? 100 : 10000;
