@@ -290,85 +290,6 @@ void placeShortReal(char* field, bool negative, Unsigned rounded, int width, int
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
-// Four digits of `value` < 10^4, the first in the lowest byte (the first in memory).
-uint32_t fourDigits(uint32_t value) {
-  const uint32_t high = value / 100;
-  uint16_t first;
-  uint16_t second;
-  std::memcpy(&first, &DigitPairs[2 * high], 2);
-  std::memcpy(&second, &DigitPairs[2 * (value - high * 100)], 2);
-  return first | (uint32_t{second} << 16);
-}
-
-// The last eight bytes of a field of `Decimals` (1 .. 7) decimals as one
-// word, the first byte in the lowest: the decimals of `fraction` <
-// 10^Decimals at its end, the point before them, blanks before the point.
-template <int Decimals>
-uint64_t pointAndDecimals(uint32_t fraction) {
-  uint64_t digits;
-  if constexpr (Decimals == 1) {
-    digits = uint64_t{'0' + fraction} << 56;
-  } else if constexpr (Decimals <= 4) {
-    digits = uint64_t{fourDigits(fraction)} << 32;
-  } else {
-    const uint32_t high = fraction / 10000;
-    digits = fourDigits(high) | (uint64_t{fourDigits(fraction - high * 10000)} << 32);
-  }
-  constexpr uint64_t DecimalBytes = ~uint64_t{0} << (8 * (8 - Decimals));
-  constexpr uint64_t BlankBytes = (uint64_t{1} << (8 * (7 - Decimals))) - 1;
-  constexpr uint64_t PointAfterBlanks = (0x2020202020202020u & BlankBytes) | (uint64_t{'.'} << (8 * (7 - Decimals)));
-  return (digits & DecimalBytes) | PointAfterBlanks;
-}
-
-// The integers that fit in a room of -5 .. 13 digits (the index less 5):
-// none where the room is negative, below 10^room else.
-constexpr std::array<uint64_t, 19> IntegerLimits = [] {
-  std::array<uint64_t, 19> limits{};
-  for (std::size_t i = 5; i < limits.size(); ++i) limits[i] = PowersOfTen[i - 5];
-  return limits;
-}();
-
-// The usual F field, 4 to 15 wide, with `Decimals` (1 .. 7) decimals, of a
-// normal value below 2^23 (its binary point `shift` places into the
-// mantissa, 1 .. 63): its last eight bytes stored as one word and the bytes
-// before them blanked, then the integer digits, the zero and the sign put
-// before the point. The integer part must fit in the room that the sign,
-// the point and the decimals leave.
-template <int Decimals>
-[[gnu::always_inline]] inline void placeNarrowReal(char* field, uint32_t bits, int shift, int width) {
-  constexpr uint64_t Unit = PowersOfTen[Decimals];
-  const bool negative = (bits >> 31) != 0;
-  const uint64_t rounded = roundedScaled({(bits & 0x7FFFFF) | 0x800000, shift}, Unit);
-  const auto integer = static_cast<uint32_t>(rounded / Unit);  // below 2^24
-  const int room = width - 1 - Decimals - int{negative};  // for the integer digits
-  if (integer >= IntegerLimits[static_cast<std::size_t>(room + 5)]) {
-    fillStars(field, width);
-    return;
-  }
-  const uint64_t last = pointAndDecimals<Decimals>(static_cast<uint32_t>(rounded - integer * Unit));
-  char* const end = field + width;
-  if (width >= 8) {
-    constexpr uint64_t EightBlanks = 0x2020202020202020u;
-    std::memcpy(field, &EightBlanks, 8);
-    std::memcpy(end - 8, &last, 8);
-  } else {  // the field is the end of `last`
-    const uint64_t fieldStart = last >> (8 * (8 - width));
-    const auto lastFour = static_cast<uint32_t>(last >> 32);
-    std::memcpy(field, &fieldStart, 4);
-    std::memcpy(end - 4, &lastFour, 4);
-  }
-  char* at = end - Decimals - 1;
-  if (integer < 100 && room >= 2) {  // mostly: one pair, " 0" for zero
-    std::memcpy(at - 2, &BlankedPairs[2 * integer], 2);
-    at -= integer >= 10 ? 2 : 1;
-  } else if (integer != 0) {
-    at = digitsBefore(integer, at);
-  } else if (room > 0) {  // the zero before the point, where there is room for it
-    *--at = '0';
-  }
-  if (negative) *--at = '-';
-}
-
 // A short value in any field: the rounded value scaled by 10^decimals fits
 // in 64 bits, in 32 bits mostly, where a division by 100 costs less.
 void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int width, int decimals) {
@@ -401,8 +322,9 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
   placeSignAndBlanks(field, at, negative, layout.leadingZero);
 }
 
-// Every F field but the narrow usual ones: wide fields, zeros, many or no
-// decimals, large, subnormal and special values.
+// Every F field but the usual ones (see placeUsualReal): fields narrower
+// than 4 or wider than 16, no or many decimals, large, special values, and
+// the usual values whose text does not fit in the field's last eight bytes.
 [[gnu::noinline]] void editOtherReal(char* field, float value, int width, int decimals) {
   const auto bits = std::bit_cast<uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
@@ -421,6 +343,163 @@ void editShortReal(char* field, bool negative, BinaryMagnitude magnitude, int wi
   } else {
     editLongReal(field, negative, magnitudeOf(bits), width, decimals);
   }
+}
+
+// The usual F field: 1 to 6 decimals, 4 to 16 wide, a value whose integer
+// part rounds below 1000 (below 100 where negative). Its text (the sign, the
+// integer digits, the point and the decimals) fits mostly in the field's
+// last eight bytes: they are made as one word, the first byte in the lowest,
+// and stored with the blanks before them. What does not fit there, or in the
+// field, goes the other way, which also puts the stars and takes the zero
+// before the point away where it alone does not fit.
+
+static_assert(std::endian::native == std::endian::little, "the words of a field are laid out first byte lowest");
+
+constexpr uint64_t EightBlanks = 0x2020202020202020u;
+
+// The integers below the usual limit with their sign, as the text before
+// the decimals: right-justified in three bytes and the point, the first in
+// the lowest; index 2 * integer + (1 when negative). "  0.", " -0.",
+// "999.", "-99."; 0 where the text needs four bytes ("-100" on).
+constexpr int UsualIntegerLimit = 1000;
+constexpr std::array<uint32_t, 2 * UsualIntegerLimit> IntegerPointTexts = [] {
+  std::array<uint32_t, 2 * UsualIntegerLimit> texts{};
+  for (std::size_t integer = 0; integer < UsualIntegerLimit; ++integer) {
+    for (std::size_t negative = 0; negative < 2; ++negative) {
+      if (negative != 0 && integer >= 100) continue;
+      std::array<char, 4> text{' ', ' ', ' ', '.'};
+      std::size_t at = 3;
+      std::size_t rest = integer;
+      do {
+        text[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+      } while (rest != 0);
+      if (negative != 0) text[--at] = '-';
+      uint32_t word = 0;
+      for (std::size_t i = 0; i < text.size(); ++i) word |= uint32_t{static_cast<unsigned char>(text[i])} << (8 * i);
+      texts[2 * integer + negative] = word;
+    }
+  }
+  return texts;
+}();
+
+// value / Divisor for a value below Limit, by one multiplication whose
+// factor fits in 31 bits: with m = ceil(2^k / d) and e = m d - 2^k, the
+// quotient is exact where value * e < 2^k.
+template <uint64_t Divisor, uint64_t Limit>
+constexpr uint32_t quotientBelow(uint64_t value) {
+  constexpr int Shift = [] {
+    int shift = 0;
+    while (((uint64_t{1} << (shift + 1)) + Divisor - 1) / Divisor < (uint64_t{1} << 31)) ++shift;
+    return shift;
+  }();
+  constexpr uint64_t Factor = ((uint64_t{1} << Shift) + Divisor - 1) / Divisor;
+  static_assert((Limit - 1) * (Factor * Divisor - (uint64_t{1} << Shift)) < (uint64_t{1} << Shift));
+  return static_cast<uint32_t>((value * Factor) >> Shift);
+}
+
+// "00" .. "99" as words placed at byte 2, 4 or 6 of a word whose first byte
+// is the lowest: the digits of a field's last eight bytes without shifts.
+// Index [byte / 2 - 1][pair].
+constexpr std::array<std::array<uint64_t, 100>, 3> PlacedDigitPairs = [] {
+  std::array<std::array<uint64_t, 100>, 3> placed{};
+  for (std::size_t at = 0; at < placed.size(); ++at) {
+    for (std::size_t i = 0; i < 100; ++i) {
+      const uint64_t pair = static_cast<unsigned char>(DigitPairs[2 * i]) |
+                            (uint64_t{static_cast<unsigned char>(DigitPairs[2 * i + 1])} << 8);
+      placed[at][i] = pair << (16 * (at + 1));
+    }
+  }
+  return placed;
+}();
+
+// The `Count` (1 .. 6) digits of `value` < 10^Count, with leading zeros,
+// placed from byte `At` (2 .. 7) on, the last at most at byte 7.
+template <int Count, int At>
+uint64_t placedDigits(uint32_t value) {
+  static_assert(At >= 2 && At + Count <= 8);
+  if constexpr (Count == 1) {
+    return uint64_t{'0' + value} << (8 * At);
+  } else if constexpr (Count == 2 && At % 2 == 0) {
+    return PlacedDigitPairs[At / 2 - 1][value];
+  } else {
+    constexpr int Low = Count <= 4 ? 2 : 4;  // the last digits, split off by one division
+    constexpr uint64_t Split = Low == 2 ? 100 : 10000;
+    const uint32_t high = quotientBelow<Split, PowersOfTen[Count]>(value);
+    return placedDigits<Count - Low, At>(high) | placedDigits<Low, At + Count - Low>(value - high * Split);
+  }
+}
+
+// The least float whose magnitude rounds to the usual limit at `Decimals`
+// decimals: the bits of the magnitudes below it compare below it.
+template <int Decimals>
+constexpr uint32_t usualMagnitudeBound() {
+  const double unit = static_cast<double>(PowersOfTen[Decimals]);
+  const auto roundsToLimit = [unit](uint32_t bits) {
+    return 2 * static_cast<double>(std::bit_cast<float>(bits)) * unit >= 2 * UsualIntegerLimit * unit - 1;
+  };
+  uint32_t bits = std::bit_cast<uint32_t>(static_cast<float>(UsualIntegerLimit));
+  while (roundsToLimit(bits - 1)) --bits;
+  return bits;
+}
+
+// The usual field, or false with nothing written where the value or the
+// field is not usual. The magnitude times 2 * 10^Decimals is exact in a
+// double (24 significant bits by at most 14: 5^6 < 2^14); truncated, plus
+// one, halved, it is the magnitude rounded, ties away from zero.
+template <int Decimals>
+[[gnu::always_inline]] inline bool placeUsualReal(char* field, float value, int width) {
+  constexpr auto Unit = static_cast<uint32_t>(PowersOfTen[Decimals]);
+  constexpr uint32_t MagnitudeBound = usualMagnitudeBound<Decimals>();
+  const auto bits = std::bit_cast<uint32_t>(value);
+  if (bits * 2 >= MagnitudeBound * 2) return false;  // the magnitude's bits, doubled; also NaN and infinities
+  const uint32_t negative = bits >> 31;
+  const double magnitude = std::fabs(static_cast<double>(value));
+  const auto doubled = static_cast<uint64_t>(static_cast<int64_t>(magnitude * (2.0 * Unit)));
+  const uint64_t rounded = (doubled + 1) >> 1;
+  const uint32_t integer = quotientBelow<Unit, UsualIntegerLimit * Unit>(rounded);
+  const uint32_t integerText = IntegerPointTexts[2 * integer + negative];
+  // The last eight bytes: the integer text and the point, the decimals; the
+  // first bytes of the text are dropped where there is less room, blanks
+  // put before it where there is more.
+  constexpr int PointAt = 7 - Decimals;
+  uint64_t last = placedDigits<Decimals, 8 - Decimals>(static_cast<uint32_t>(rounded) - integer * Unit);
+  if constexpr (PointAt >= 3) {
+    constexpr uint64_t BlanksAhead = EightBlanks & ((uint64_t{1} << (8 * (PointAt - 3))) - 1);
+    last |= (uint64_t{integerText} << (8 * (PointAt - 3))) | BlanksAhead;
+  } else {
+    last |= integerText >> (8 * (3 - PointAt));
+  }
+  if constexpr (PointAt >= 3) {
+    if (integerText == 0) return false;
+  }
+  if (static_cast<unsigned>(width - 8) <= 8u) {  // 8 .. 16 wide: blanks, then the last eight bytes
+    if constexpr (PointAt < 3) {  // the dropped bytes must be blanks
+      constexpr uint32_t Dropped = (uint32_t{1} << (8 * (3 - PointAt))) - 1;
+      if ((integerText & Dropped) != (0x20202020u & Dropped)) return false;
+    }
+    std::memcpy(field, &EightBlanks, 8);
+    std::memcpy(field + width - 8, &last, 8);
+    return true;
+  }
+  // 4 .. 7 wide: the field is the end of `last`, stored as two words of
+  // four; the bytes before it must be blanks (the first byte is not where a
+  // byte of the text was dropped, nor where the table has no text).
+  const auto end = static_cast<uint32_t>(last >> 32);
+  if (width == 7) {  // the most frequent: no shift by the width
+    if ((last & 0xFF) != ' ') return false;
+    const auto start = static_cast<uint32_t>(last >> 8);
+    std::memcpy(field, &start, 4);
+    std::memcpy(field + 3, &end, 4);
+    return true;
+  }
+  if (static_cast<unsigned>(width - 4) >= 3u) return false;
+  const int fieldBits = 8 * width;
+  if (((last ^ EightBlanks) << fieldBits) != 0) return false;
+  const auto start = static_cast<uint32_t>(last >> (64 - fieldBits));
+  std::memcpy(field, &start, 4);
+  std::memcpy(field + width - 4, &end, 4);
+  return true;
 }
 
 }  // namespace
@@ -443,21 +522,20 @@ void editInteger(char* field, int32_t value, int width) {
   placeRightJustified(field, std::string_view(at, static_cast<std::size_t>(end - at)), width);
 }
 
-// The fields of the reports take the first way: a normal value below 2^23,
-// 1 to 7 decimals and a width of 4 to 15; the rest is kept out of line, so
+// The fields of the reports take the first way (see placeUsualReal), the
+// decimals they have most tested first; the rest is kept out of line, so
 // that this way needs few registers.
 void editReal(char* field, float value, int width, int decimals) {
-  const auto bits = std::bit_cast<uint32_t>(value);
-  const int shift = IntegerMantissaExponent - static_cast<int>((bits >> 23) & 0xFF);
-  if (static_cast<unsigned>(shift - 1) < 63u && static_cast<unsigned>(width - 4) < 12u) {
+  if (decimals == 4) {
+    if (placeUsualReal<4>(field, value, width)) return;
+  } else if (decimals == 3) {
+    if (placeUsualReal<3>(field, value, width)) return;
+  } else {
     switch (decimals) {
-      case 1: return placeNarrowReal<1>(field, bits, shift, width);
-      case 2: return placeNarrowReal<2>(field, bits, shift, width);
-      case 3: return placeNarrowReal<3>(field, bits, shift, width);
-      case 4: return placeNarrowReal<4>(field, bits, shift, width);
-      case 5: return placeNarrowReal<5>(field, bits, shift, width);
-      case 6: return placeNarrowReal<6>(field, bits, shift, width);
-      case 7: return placeNarrowReal<7>(field, bits, shift, width);
+      case 1: if (placeUsualReal<1>(field, value, width)) return; break;
+      case 2: if (placeUsualReal<2>(field, value, width)) return; break;
+      case 5: if (placeUsualReal<5>(field, value, width)) return; break;
+      case 6: if (placeUsualReal<6>(field, value, width)) return; break;
       default: break;
     }
   }

@@ -114,6 +114,15 @@ TEST(RealEditing, NarrowFieldsAtTiesAndWhereTheDigitCountChanges) {
   }
 }
 
+TEST(RealEditing, NarrowFieldsOfZerosAndOfValuesFarBelowTheLastDecimal) {
+  for (const float magnitude : {0.0f, FLT_TRUE_MIN, FLT_MIN, 1.0e-30f, 3.0e-12f}) {
+    for (int decimals = 0; decimals <= 9; ++decimals) {
+      expectEveryNarrowWidth(magnitude, decimals);
+      expectEveryNarrowWidth(-magnitude, decimals);
+    }
+  }
+}
+
 TEST(RealEditing, MatchesTheExactExpansionOverTheWholeRange) {
   std::mt19937 random(12345);
   for (int i = 0; i < 200000; ++i) {
