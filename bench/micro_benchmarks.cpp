@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "calc/calculation_record.h"
 #include "driver/driver.h"
 #include "linedata/input_paths.h"
 #include "recordio/fixed_text.h"
@@ -183,6 +184,22 @@ void wholeCalculation(benchmark::State& state) {
   }
 }
 BENCHMARK(wholeCalculation);
+
+// The calculation of the same line without its report: what of the case
+// above is arithmetic.
+void calculationAlone(benchmark::State& state) {
+  const LineFolder folder;
+  torvela::Run run;
+  run.io.open(1, folder.file("DOBLE.LAT"));
+  run.io.open(2, "/dev/null");
+  torvela::readLineDataFile(run.io, run.line);
+  run.io.close(2);
+  for (auto _ : state) {
+    torvela::calculateLine(run.line, run.results);
+    benchmark::DoNotOptimize(run.results);
+  }
+}
+BENCHMARK(calculationAlone);
 
 // One whole run of the driver on one line: banner, pause, choice 1, the
 // file read, the calculation, the report written to a file that exists
