@@ -119,14 +119,20 @@ class FormatCache {
   // length alone, in whichever slot it was placed.
   const FormatProgram& get(std::string_view text, bool fixed) { return entry(text, fixed).program; }
   const Entry& entry(std::string_view text, bool fixed) {
-    const std::size_t home = homeSlot(text.data());
-    for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
-      const ByAddress& slot = byAddress_[(home + probe) % AddressSlots];
-      if (slot.holds(text, fixed)) [[likely]]
-        return *slot.entry;
-      if (slot.entry == nullptr) break;
-    }
+    if (const ByAddress* slot = slotOf(text, fixed)) [[likely]]
+      return *slot->entry;
     return find(text);
+  }
+  // The output plan kept beside the slot of a text, so that a statement
+  // with a fixed format finds its plan without touching the entry;
+  // nullptr where no slot holds the text or its plan is not yet made.
+  const OutputPlan* keptOutputPlan(std::string_view text, bool fixed) {
+    const ByAddress* slot = slotOf(text, fixed);
+    return slot == nullptr ? nullptr : slot->outputPlan;
+  }
+  // Keeps the plan made of a text's entry in the slot that holds the text.
+  void keepOutputPlan(std::string_view text, bool fixed, const OutputPlan& plan) {
+    if (ByAddress* slot = slotOf(text, fixed)) slot->outputPlan = &plan;
   }
 
  private:
@@ -136,24 +142,35 @@ class FormatCache {
   };
   struct ByAddress {
     const char* address = nullptr;
+    std::size_t length = 0;
     const Entry* entry = nullptr;
+    const OutputPlan* outputPlan = nullptr;  // that of the entry, once made
     // A fixed text never stands at the null address of a free slot, so a
     // slot at its address has an entry.
     bool holds(std::string_view text, bool fixed) const {
-      if (address != text.data()) return false;
-      if (fixed) return entry->text.size() == text.size();
-      return entry != nullptr && entry->text == text;
+      if (address != text.data() || length != text.size()) return false;
+      return fixed || (entry != nullptr && entry->text == text);
     }
   };
   // More slots than the program has formats; a new address takes a free
   // slot among the first few probed from where it hashes to. The table is
-  // cleared when a run begins, so it is kept to one page: a larger one
+  // cleared when a run begins, so it is kept to two pages: a larger one
   // costs every start-up more than it saves a batch.
   static constexpr int AddressBits = 8;
   static constexpr std::size_t AddressSlots = std::size_t{1} << AddressBits;
   static constexpr std::size_t AddressProbes = 8;
 
   static std::size_t homeSlot(const char* address) { return addressSlot<AddressBits>(address); }
+  ByAddress* slotOf(std::string_view text, bool fixed) {
+    const std::size_t home = homeSlot(text.data());
+    for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
+      ByAddress& slot = byAddress_[(home + probe) % AddressSlots];
+      if (slot.holds(text, fixed)) [[likely]]
+        return &slot;
+      if (slot.entry == nullptr) break;
+    }
+    return nullptr;
+  }
   // A text that no slot holds: found by its content and given a slot.
   const Entry& find(std::string_view text);
   ByAddress& freeSlotFor(const char* address);
@@ -171,11 +188,19 @@ class PlansOfFormats {
   const Plan& of(const FormatCache::Entry& format) {
     const Plan*& kept = std::get<const Plan*>(format.plans);
     if (kept == nullptr) [[unlikely]]
-      kept = plans_.emplace_back(std::make_unique<Plan>(format.program)).get();
+      kept = plans_.emplace_back(make(format.program)).get();
     return *kept;
   }
 
  private:
+  // A plan that lays itself out in one block makes itself.
+  static std::unique_ptr<Plan> make(const FormatProgram& program) {
+    if constexpr (requires { Plan::make(program); }) {
+      return Plan::make(program);
+    } else {
+      return std::make_unique<Plan>(program);
+    }
+  }
   std::vector<std::unique_ptr<Plan>> plans_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "recordio/byte_scan.h"
@@ -237,33 +238,52 @@ void runOutput(const FormatProgram& program, std::span<const OutItem> items, Sin
 // record past the length limit, records that do not fit in the buffer.
 class OutputPlan {
  public:
+  // 20 bytes, so that the steps of a statement share few cache lines.
   struct Step {
-    const char* bytes = nullptr;    // the control bytes, in the pool
-    int32_t length = 0;             // the control bytes before the edit
-    int32_t recordLength = 0;       // without the blanks at their end
-    Op op = Op::End;                // the edit; End where the step ends a statement only
-    bool endsStatement = true;      // false for the step behind the last planned edit
-    bool leavesRecordOpen = false;  // a "$" was performed up to the step's end
+    uint32_t offset = 0;        // the control bytes before the edit, in the pool
+    uint32_t endOffset = 0;     // the bytes that end a statement here, in the pool
+    uint16_t length = 0;        // of the control bytes
+    uint16_t endLength = 0;     // of the end bytes
+    uint16_t width = 0;         // of the edit's field
     // Where the statement's last record starts when it ends here: -1 when
     // the statement ended no record, which leaves the record it began in.
-    int32_t lastRecordFrom = -1;
-    int32_t width = 0;
-    int32_t decimals = 0;
-    // The bytes that end a statement here: the control bytes up to the
-    // record's last byte, then its end unless the record stays open.
-    const char* endBytes = nullptr;
-    int32_t endLength = 0;
-    // Where the bytes and the end bytes stand in the pool while it grows.
-    int32_t offset = 0;
-    int32_t endOffset = 0;
+    int16_t lastRecordFrom = -1;
+    Op op = Op::End;            // the edit; End where the step ends a statement only
+    uint8_t decimals = 0;
+    bool endsStatement = true;  // false for the step behind the last planned edit
+    bool leavesRecordOpen = false;  // a "$" was performed up to the step's end
   };
 
-  explicit OutputPlan(const FormatProgram& program);
+  // The plan in one block: this header, then its steps, then its pool.
+  static std::unique_ptr<OutputPlan> make(const FormatProgram& program);
+  static void operator delete(void* plan) { ::operator delete(plan); }
 
   // Every step with an edit is followed by one more step. The bytes of a
   // step may be read in whole blocks: the pool holds CopyOverrun bytes more.
-  const Step* steps() const { return steps_.data(); }
+  const Step* steps() const { return reinterpret_cast<const Step*>(this + 1); }
+  const char* pool() const { return reinterpret_cast<const char*>(steps() + stepCount_); }
   // The most bytes a planned statement writes, record ends included.
+  int64_t mostBytes() const { return mostBytes_; }
+  // What the statements go by where the plan does not cover them.
+  const FormatProgram& program() const { return program_; }
+
+ private:
+  class Builder;
+  OutputPlan(const FormatProgram& program, int32_t mostBytes, uint32_t stepCount)
+      : program_(program), mostBytes_(mostBytes), stepCount_(stepCount) {}
+
+  const FormatProgram& program_;
+  int32_t mostBytes_;
+  uint32_t stepCount_;
+};
+
+// Lays the steps out as the statements perform the format: step k holds
+// what the control items before data edit k write, then that edit.
+class OutputPlan::Builder {
+ public:
+  explicit Builder(const FormatProgram& program);
+  const std::vector<Step>& steps() const { return steps_; }
+  const std::string& pool() const { return pool_; }
   int64_t mostBytes() const { return mostBytes_; }
 
  private:
@@ -322,21 +342,22 @@ class OutputPlan {
   static constexpr std::size_t MostEdits = 64;
   // Planned bytes at most: more never fit in the buffer.
   static constexpr int64_t MostPlannedBytes = static_cast<int64_t>(StreamBufferSize);
+  // Every length and place within a statement fits the short fields of a step.
+  static_assert(MostPlannedBytes + static_cast<int64_t>(RecordEnd.size()) <= INT16_MAX);
 
   bool addStep(FormatCursor& cursor, int64_t& column, int64_t& written);
+  void addEndBytes();
 
   // Of the steps added so far.
   int32_t lastRecordFrom_ = -1;
   bool dollarSeen_ = false;
-
-  void addEndBytes();
 
   std::vector<Step> steps_;
   std::string pool_;
   int64_t mostBytes_ = 0;
 };
 
-OutputPlan::OutputPlan(const FormatProgram& program) {
+OutputPlan::Builder::Builder(const FormatProgram& program) {
   FormatCursor cursor(program);
   int64_t column = 0;
   int64_t written = 0;
@@ -355,58 +376,69 @@ OutputPlan::OutputPlan(const FormatProgram& program) {
   }
   addEndBytes();
   pool_.append(CopyOverrun, ' ');
-  for (Step& step : steps_) {
-    step.bytes = pool_.data() + step.offset;
-    step.endBytes = pool_.data() + step.endOffset;
-  }
 }
 
 // Behind the bytes of the steps, the bytes of each step that ends a
 // statement, so that they are written with one copy.
-void OutputPlan::addEndBytes() {
+void OutputPlan::Builder::addEndBytes() {
   // Room for all of it: the pool is copied from while it grows.
   pool_.reserve(2 * pool_.size() + RecordEnd.size() * steps_.size() + CopyOverrun);
   for (Step& step : steps_) {
-    step.endOffset = static_cast<int32_t>(pool_.size());
+    step.endOffset = static_cast<uint32_t>(pool_.size());
     if (!step.endsStatement) continue;
-    pool_.append(pool_.data() + step.offset, static_cast<std::size_t>(step.recordLength));
+    // Up to the record's last byte: the blanks of a move behind it are dropped.
+    pool_.append(pool_.data() + step.offset, step.endLength);
     if (!step.leavesRecordOpen) pool_.append(RecordEnd);
-    step.endLength = static_cast<int32_t>(pool_.size()) - step.endOffset;
+    step.endLength = static_cast<uint16_t>(pool_.size() - step.endOffset);
   }
 }
 
 // Adds the next step; false when no step follows it. `column` is that of
 // the record, `written` the bytes the steps before write.
-bool OutputPlan::addStep(FormatCursor& cursor, int64_t& column, int64_t& written) {
+bool OutputPlan::Builder::addStep(FormatCursor& cursor, int64_t& column, int64_t& written) {
   Recorder recorder(pool_, column);
   const FormatItem* const edit = cursor.peekData(recorder);
   if (!recorder.covered || written + recorder.length() > MostPlannedBytes) return false;
   if (recorder.endedRecord) lastRecordFrom_ = static_cast<int32_t>(written + recorder.lastRecordFrom());
   dollarSeen_ = dollarSeen_ || recorder.dollarSeen;
   Step step;
-  step.offset = static_cast<int32_t>(pool_.size() - static_cast<std::size_t>(recorder.length()));
-  step.length = static_cast<int32_t>(recorder.length());
-  step.recordLength = static_cast<int32_t>(recorder.recordLength());
+  step.offset = static_cast<uint32_t>(pool_.size() - static_cast<std::size_t>(recorder.length()));
+  step.length = static_cast<uint16_t>(recorder.length());
+  step.endLength = static_cast<uint16_t>(recorder.recordLength());  // the record's bytes until addEndBytes
   step.leavesRecordOpen = dollarSeen_;
-  step.lastRecordFrom = lastRecordFrom_;
+  step.lastRecordFrom = static_cast<int16_t>(lastRecordFrom_);
   const auto endLength = static_cast<int64_t>(step.leavesRecordOpen ? 0 : RecordEnd.size());
-  mostBytes_ = std::max(mostBytes_, written + step.recordLength + endLength);
+  mostBytes_ = std::max(mostBytes_, written + recorder.recordLength() + endLength);
   // An A without a width counts as none here: the statement checks the
   // length of its text against the room.
   const int32_t width = edit == nullptr ? 0 : std::max(edit->width, 0);
   if (edit == nullptr || recorder.column() + width > MaxRecordLength ||
-      written + step.length + width > MostPlannedBytes) {
+      written + step.length + width > MostPlannedBytes || edit->decimals > UINT8_MAX) {
     steps_.push_back(step);
     return false;
   }
   step.op = edit->op;
-  step.width = width;
-  step.decimals = edit->decimals;
+  step.width = static_cast<uint16_t>(width);
+  step.decimals = static_cast<uint8_t>(edit->decimals);
   steps_.push_back(step);
-  column = recorder.column() + step.width;
-  written += step.length + step.width;
+  column = recorder.column() + width;
+  written += step.length + width;
   cursor.consumeData();
   return true;
+}
+
+std::unique_ptr<OutputPlan> OutputPlan::make(const FormatProgram& program) {
+  const Builder built(program);
+  const std::vector<Step>& steps = built.steps();
+  const std::string& pool = built.pool();
+  static_assert(alignof(OutputPlan) >= alignof(Step) && sizeof(OutputPlan) % alignof(Step) == 0);
+  void* const block = ::operator new(sizeof(OutputPlan) + steps.size() * sizeof(Step) + pool.size());
+  std::unique_ptr<OutputPlan> plan(new (block) OutputPlan(program, static_cast<int32_t>(built.mostBytes()),
+                                                          static_cast<uint32_t>(steps.size())));
+  char* const behindHeader = static_cast<char*>(block) + sizeof(OutputPlan);
+  std::memcpy(behindHeader, steps.data(), steps.size() * sizeof(Step));
+  std::memcpy(behindHeader + steps.size() * sizeof(Step), pool.data(), pool.size());
+  return plan;
 }
 
 namespace {
@@ -421,7 +453,7 @@ class PlannedOutput {
  public:
   // `slack` is the room left beside the most bytes the plan writes.
   PlannedOutput(const OutputPlan& plan, char* from, std::ptrdiff_t slack)
-      : step_(plan.steps()), from_(from), at_(from), slack_(slack) {}
+      : step_(plan.steps()), pool_(plan.pool()), from_(from), at_(from), slack_(slack) {}
 
   bool put(const OutItem& item) {
     if (item.kind == OutItem::Kind::Real) [[likely]]  // most items of the report
@@ -455,7 +487,7 @@ class PlannedOutput {
   bool finish() {
     const OutputPlan::Step& step = *step_;
     if (!step.endsStatement) return false;
-    const char* const bytes = step.endBytes;
+    const char* const bytes = pool_ + step.endOffset;
     const int32_t length = step.endLength;
     char* const from = at_;
     at_ += length;
@@ -495,7 +527,7 @@ class PlannedOutput {
   Field next(Op op) {
     const OutputPlan::Step& step = *step_;
     if (step.op != op) return {nullptr, 0, 0};
-    const char* const bytes = step.bytes;
+    const char* const bytes = pool_ + step.offset;
     const int32_t length = step.length;
     const Field field{at_ + length, step.width, step.decimals};
     ++step_;
@@ -505,6 +537,7 @@ class PlannedOutput {
   }
 
   const OutputPlan::Step* step_;
+  const char* pool_;
   char* from_;
   char* at_;
   std::ptrdiff_t slack_;
@@ -789,6 +822,20 @@ class IoState {
   PlansOfFormats<OutputPlan> outputPlans;
   PlansOfFormats<InputPlan> inputPlans;
   std::string internal;  // the record of an internal write
+
+  // Found beside the format's slot once it was made.
+  const OutputPlan& outputPlanOf(Format format) {
+    if (const OutputPlan* kept = formats.keptOutputPlan(format.text(), format.isFixed())) [[likely]]
+      return *kept;
+    return makeOutputPlan(format);
+  }
+
+ private:
+  [[gnu::noinline]] const OutputPlan& makeOutputPlan(Format format) {
+    const OutputPlan& plan = outputPlans.of(formats.entry(format.text(), format.isFixed()));
+    formats.keepOutputPlan(format.text(), format.isFixed(), plan);
+    return plan;
+  }
 };
 
 RuntimeError::RuntimeError(SourceLocation where, int unit, std::string fileName, std::string cause)
@@ -846,8 +893,8 @@ std::size_t Io::recordNumber(int unit) const {
 void Io::writeItems(At unit, Format format, std::span<const OutItem> items) {
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
-    const FormatCache::Entry& entry = state_->formats.entry(format.text(), format.isFixed());
-    if (!writePlanned(state_->outputPlans.of(entry), items, connection)) writeGeneral(entry.program, items, connection);
+    const OutputPlan& plan = state_->outputPlanOf(format);
+    if (!writePlanned(plan, items, connection)) writeGeneral(plan.program(), items, connection);
     connection.finishOutputStatement();
   });
 }
