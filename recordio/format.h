@@ -140,7 +140,8 @@ class FormatCache {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
-  struct ByAddress {
+  // Aligned so that a slot never spans two cache lines.
+  struct alignas(32) ByAddress {
     const char* address = nullptr;
     std::size_t length = 0;
     const Entry* entry = nullptr;
@@ -148,7 +149,8 @@ class FormatCache {
     // A fixed text never stands at the null address of a free slot, so a
     // slot at its address has an entry.
     bool holds(std::string_view text, bool fixed) const {
-      if (address != text.data() || length != text.size()) return false;
+      // Both compared at once: one branch for the usual case, where both agree.
+      if (!((address == text.data()) & (length == text.size()))) return false;
       return fixed || (entry != nullptr && entry->text == text);
     }
   };

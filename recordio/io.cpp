@@ -240,8 +240,9 @@ class OutputPlan {
  public:
   // 20 bytes, so that the steps of a statement share few cache lines.
   struct Step {
-    uint32_t offset = 0;        // the control bytes before the edit, in the pool
-    uint32_t endOffset = 0;     // the bytes that end a statement here, in the pool
+    // In the pool while the plan is laid out, then from the plan's first byte.
+    uint32_t offset = 0;        // the control bytes before the edit
+    uint32_t endOffset = 0;     // the bytes that end a statement here
     uint16_t length = 0;        // of the control bytes
     uint16_t endLength = 0;     // of the end bytes
     uint16_t width = 0;         // of the edit's field
@@ -261,7 +262,8 @@ class OutputPlan {
   // Every step with an edit is followed by one more step. The bytes of a
   // step may be read in whole blocks: the pool holds CopyOverrun bytes more.
   const Step* steps() const { return reinterpret_cast<const Step*>(this + 1); }
-  const char* pool() const { return reinterpret_cast<const char*>(steps() + stepCount_); }
+  // Where the offsets of the steps count from.
+  const char* block() const { return reinterpret_cast<const char*>(this); }
   // The most bytes a planned statement writes, record ends included.
   int64_t mostBytes() const { return mostBytes_; }
   // What the statements go by where the plan does not cover them.
@@ -269,12 +271,10 @@ class OutputPlan {
 
  private:
   class Builder;
-  OutputPlan(const FormatProgram& program, int32_t mostBytes, uint32_t stepCount)
-      : program_(program), mostBytes_(mostBytes), stepCount_(stepCount) {}
+  OutputPlan(const FormatProgram& program, int64_t mostBytes) : program_(program), mostBytes_(mostBytes) {}
 
   const FormatProgram& program_;
-  int32_t mostBytes_;
-  uint32_t stepCount_;
+  int64_t mostBytes_;
 };
 
 // Lays the steps out as the statements perform the format: step k holds
@@ -347,6 +347,7 @@ class OutputPlan::Builder {
 
   bool addStep(FormatCursor& cursor, int64_t& column, int64_t& written);
   void addEndBytes();
+  void appendEndBytes(Step& step, std::size_t from);
 
   // Of the steps added so far.
   int32_t lastRecordFrom_ = -1;
@@ -379,18 +380,30 @@ OutputPlan::Builder::Builder(const FormatProgram& program) {
 }
 
 // Behind the bytes of the steps, the bytes of each step that ends a
-// statement, so that they are written with one copy.
+// statement, so that they are written with one copy. Where the last step's
+// control bytes end its record, the record's end follows them in place and
+// they serve as its end bytes too.
 void OutputPlan::Builder::addEndBytes() {
   // Room for all of it: the pool is copied from while it grows.
   pool_.reserve(2 * pool_.size() + RecordEnd.size() * steps_.size() + CopyOverrun);
+  Step& last = steps_.back();
+  const bool lastInPlace =
+      last.endsStatement && last.offset + last.length == pool_.size() && last.endLength == last.length;
+  if (lastInPlace) appendEndBytes(last, last.offset);
   for (Step& step : steps_) {
-    step.endOffset = static_cast<uint32_t>(pool_.size());
-    if (!step.endsStatement) continue;
+    if (!step.endsStatement || (lastInPlace && &step == &last)) continue;
+    const std::size_t from = pool_.size();
     // Up to the record's last byte: the blanks of a move behind it are dropped.
     pool_.append(pool_.data() + step.offset, step.endLength);
-    if (!step.leavesRecordOpen) pool_.append(RecordEnd);
-    step.endLength = static_cast<uint16_t>(pool_.size() - step.endOffset);
+    appendEndBytes(step, from);
   }
+}
+
+// Ends a step's end bytes, which start at `from` in the pool.
+void OutputPlan::Builder::appendEndBytes(Step& step, std::size_t from) {
+  if (!step.leavesRecordOpen) pool_.append(RecordEnd);
+  step.endOffset = static_cast<uint32_t>(from);
+  step.endLength = static_cast<uint16_t>(pool_.size() - from);
 }
 
 // Adds the next step; false when no step follows it. `column` is that of
@@ -433,11 +446,16 @@ std::unique_ptr<OutputPlan> OutputPlan::make(const FormatProgram& program) {
   const std::string& pool = built.pool();
   static_assert(alignof(OutputPlan) >= alignof(Step) && sizeof(OutputPlan) % alignof(Step) == 0);
   void* const block = ::operator new(sizeof(OutputPlan) + steps.size() * sizeof(Step) + pool.size());
-  std::unique_ptr<OutputPlan> plan(new (block) OutputPlan(program, static_cast<int32_t>(built.mostBytes()),
-                                                          static_cast<uint32_t>(steps.size())));
-  char* const behindHeader = static_cast<char*>(block) + sizeof(OutputPlan);
-  std::memcpy(behindHeader, steps.data(), steps.size() * sizeof(Step));
-  std::memcpy(behindHeader + steps.size() * sizeof(Step), pool.data(), pool.size());
+  std::unique_ptr<OutputPlan> plan(new (block) OutputPlan(program, built.mostBytes()));
+  const std::size_t poolFrom = sizeof(OutputPlan) + steps.size() * sizeof(Step);
+  std::vector<Step> placed = steps;
+  for (Step& step : placed) {
+    step.offset += static_cast<uint32_t>(poolFrom);
+    step.endOffset += static_cast<uint32_t>(poolFrom);
+  }
+  char* const bytes = static_cast<char*>(block);
+  std::memcpy(bytes + sizeof(OutputPlan), placed.data(), placed.size() * sizeof(Step));
+  std::memcpy(bytes + poolFrom, pool.data(), pool.size());
   return plan;
 }
 
@@ -453,7 +471,7 @@ class PlannedOutput {
  public:
   // `slack` is the room left beside the most bytes the plan writes.
   PlannedOutput(const OutputPlan& plan, char* from, std::ptrdiff_t slack)
-      : step_(plan.steps()), pool_(plan.pool()), from_(from), at_(from), slack_(slack) {}
+      : step_(plan.steps()), block_(plan.block()), from_(from), at_(from), slack_(slack) {}
 
   bool put(const OutItem& item) {
     if (item.kind == OutItem::Kind::Real) [[likely]]  // most items of the report
@@ -487,7 +505,7 @@ class PlannedOutput {
   bool finish() {
     const OutputPlan::Step& step = *step_;
     if (!step.endsStatement) return false;
-    const char* const bytes = pool_ + step.endOffset;
+    const char* const bytes = block_ + step.endOffset;
     const int32_t length = step.endLength;
     char* const from = at_;
     at_ += length;
@@ -527,7 +545,7 @@ class PlannedOutput {
   Field next(Op op) {
     const OutputPlan::Step& step = *step_;
     if (step.op != op) return {nullptr, 0, 0};
-    const char* const bytes = pool_ + step.offset;
+    const char* const bytes = block_ + step.offset;
     const int32_t length = step.length;
     const Field field{at_ + length, step.width, step.decimals};
     ++step_;
@@ -537,7 +555,7 @@ class PlannedOutput {
   }
 
   const OutputPlan::Step* step_;
-  const char* pool_;
+  const char* block_;
   char* from_;
   char* at_;
   std::ptrdiff_t slack_;
