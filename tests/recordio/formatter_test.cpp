@@ -58,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"(F11.4)", {123456.78f}, "123456.7813\r\n"},  // exact binary digits
                       OutputCase{"(F12.3)", {1e20f}, "************\r\n"},
                       OutputCase{"(F25.1)", {1e20f}, "  100000002004087734272.0\r\n"},  // the whole float range
+                      // more decimals than a byte counts, and fields as wide as a statement may plan
+                      OutputCase{"(F260.256)", {0.5f}, "  0.5" + std::string(255, '0') + "\r\n"},
+                      OutputCase{"(F8192.1)", {2.5f}, std::string(8189, ' ') + "2.5\r\n"},
+                      OutputCase{"(F8193.1)", {2.5f}, std::string(8190, ' ') + "2.5\r\n"},
                       OutputCase{"(F8.3,F3.1,F9.3,F4.1,F8.3,F3.1)",
                                  {NaN, NaN, -Inf, -Inf, Inf, Inf},
                                  "     NaNNaN-Infinity-InfInfinityInf\r\n"},
