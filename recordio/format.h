@@ -150,7 +150,10 @@ class FormatCache {
     // slot at its address has an entry.
     bool holds(std::string_view text, bool fixed) const {
       // Both compared at once: one branch for the usual case, where both agree.
-      if (!((address == text.data()) & (length == text.size()))) return false;
+      const std::uintptr_t differs =
+          (reinterpret_cast<std::uintptr_t>(address) ^ reinterpret_cast<std::uintptr_t>(text.data())) |
+          (length ^ text.size());
+      if (differs != 0) return false;
       return fixed || (entry != nullptr && entry->text == text);
     }
   };

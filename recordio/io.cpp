@@ -238,13 +238,11 @@ void runOutput(const FormatProgram& program, std::span<const OutItem> items, Sin
 // record past the length limit, records that do not fit in the buffer.
 class OutputPlan {
  public:
-  // 20 bytes, so that the steps of a statement share few cache lines.
+  // 12 bytes, so that the steps of a statement share few cache lines. The
+  // control bytes of the steps follow each other in the pool.
   struct Step {
-    // In the pool while the plan is laid out, then from the plan's first byte.
-    uint32_t offset = 0;        // the control bytes before the edit
-    uint32_t endOffset = 0;     // the bytes that end a statement here
-    uint16_t length = 0;        // of the control bytes
-    uint16_t endLength = 0;     // of the end bytes
+    uint16_t length = 0;        // the control bytes before the edit
+    uint16_t recordLength = 0;  // of them, up to the record's last byte
     uint16_t width = 0;         // of the edit's field
     // Where the statement's last record starts when it ends here: -1 when
     // the statement ended no record, which leaves the record it began in.
@@ -259,11 +257,11 @@ class OutputPlan {
   static std::unique_ptr<OutputPlan> make(const FormatProgram& program);
   static void operator delete(void* plan) { ::operator delete(plan); }
 
-  // Every step with an edit is followed by one more step. The bytes of a
-  // step may be read in whole blocks: the pool holds CopyOverrun bytes more.
+  // Every step with an edit is followed by one more step.
   const Step* steps() const { return reinterpret_cast<const Step*>(this + 1); }
-  // Where the offsets of the steps count from.
-  const char* block() const { return reinterpret_cast<const char*>(this); }
+  // The control bytes of the first step, then those of the others. They may
+  // be read in whole blocks: the pool holds CopyOverrun bytes more.
+  const char* pool() const { return reinterpret_cast<const char*>(this) + poolFrom_; }
   // The most bytes a planned statement writes, record ends included.
   int64_t mostBytes() const { return mostBytes_; }
   // What the statements go by where the plan does not cover them.
@@ -271,10 +269,12 @@ class OutputPlan {
 
  private:
   class Builder;
-  OutputPlan(const FormatProgram& program, int64_t mostBytes) : program_(program), mostBytes_(mostBytes) {}
+  OutputPlan(const FormatProgram& program, int32_t mostBytes, uint32_t poolFrom)
+      : program_(program), mostBytes_(mostBytes), poolFrom_(poolFrom) {}
 
   const FormatProgram& program_;
-  int64_t mostBytes_;
+  int32_t mostBytes_;
+  uint32_t poolFrom_;
 };
 
 // Lays the steps out as the statements perform the format: step k holds
@@ -346,8 +346,6 @@ class OutputPlan::Builder {
   static_assert(MostPlannedBytes + static_cast<int64_t>(RecordEnd.size()) <= INT16_MAX);
 
   bool addStep(FormatCursor& cursor, int64_t& column, int64_t& written);
-  void addEndBytes();
-  void appendEndBytes(Step& step, std::size_t from);
 
   // Of the steps added so far.
   int32_t lastRecordFrom_ = -1;
@@ -375,39 +373,12 @@ OutputPlan::Builder::Builder(const FormatProgram& program) {
     behindTheLast.endsStatement = false;
     steps_.push_back(behindTheLast);
   }
-  addEndBytes();
   pool_.append(CopyOverrun, ' ');
 }
 
-// Behind the bytes of the steps, the bytes of each step that ends a
-// statement, so that they are written with one copy. Where the last step's
-// control bytes end its record, the record's end follows them in place and
-// they serve as its end bytes too.
-void OutputPlan::Builder::addEndBytes() {
-  // Room for all of it: the pool is copied from while it grows.
-  pool_.reserve(2 * pool_.size() + RecordEnd.size() * steps_.size() + CopyOverrun);
-  Step& last = steps_.back();
-  const bool lastInPlace =
-      last.endsStatement && last.offset + last.length == pool_.size() && last.endLength == last.length;
-  if (lastInPlace) appendEndBytes(last, last.offset);
-  for (Step& step : steps_) {
-    if (!step.endsStatement || (lastInPlace && &step == &last)) continue;
-    const std::size_t from = pool_.size();
-    // Up to the record's last byte: the blanks of a move behind it are dropped.
-    pool_.append(pool_.data() + step.offset, step.endLength);
-    appendEndBytes(step, from);
-  }
-}
-
-// Ends a step's end bytes, which start at `from` in the pool.
-void OutputPlan::Builder::appendEndBytes(Step& step, std::size_t from) {
-  if (!step.leavesRecordOpen) pool_.append(RecordEnd);
-  step.endOffset = static_cast<uint32_t>(from);
-  step.endLength = static_cast<uint16_t>(pool_.size() - from);
-}
-
 // Adds the next step; false when no step follows it. `column` is that of
-// the record, `written` the bytes the steps before write.
+// the record, `written` the bytes the steps before write. Bytes recorded
+// for no step stand behind those of the last one, where no step reads them.
 bool OutputPlan::Builder::addStep(FormatCursor& cursor, int64_t& column, int64_t& written) {
   Recorder recorder(pool_, column);
   const FormatItem* const edit = cursor.peekData(recorder);
@@ -415,13 +386,12 @@ bool OutputPlan::Builder::addStep(FormatCursor& cursor, int64_t& column, int64_t
   if (recorder.endedRecord) lastRecordFrom_ = static_cast<int32_t>(written + recorder.lastRecordFrom());
   dollarSeen_ = dollarSeen_ || recorder.dollarSeen;
   Step step;
-  step.offset = static_cast<uint32_t>(pool_.size() - static_cast<std::size_t>(recorder.length()));
   step.length = static_cast<uint16_t>(recorder.length());
-  step.endLength = static_cast<uint16_t>(recorder.recordLength());  // the record's bytes until addEndBytes
+  step.recordLength = static_cast<uint16_t>(recorder.recordLength());
   step.leavesRecordOpen = dollarSeen_;
   step.lastRecordFrom = static_cast<int16_t>(lastRecordFrom_);
   const auto endLength = static_cast<int64_t>(step.leavesRecordOpen ? 0 : RecordEnd.size());
-  mostBytes_ = std::max(mostBytes_, written + recorder.recordLength() + endLength);
+  mostBytes_ = std::max(mostBytes_, written + step.recordLength + endLength);
   // An A without a width counts as none here: the statement checks the
   // length of its text against the room.
   const int32_t width = edit == nullptr ? 0 : std::max(edit->width, 0);
@@ -445,16 +415,12 @@ std::unique_ptr<OutputPlan> OutputPlan::make(const FormatProgram& program) {
   const std::vector<Step>& steps = built.steps();
   const std::string& pool = built.pool();
   static_assert(alignof(OutputPlan) >= alignof(Step) && sizeof(OutputPlan) % alignof(Step) == 0);
-  void* const block = ::operator new(sizeof(OutputPlan) + steps.size() * sizeof(Step) + pool.size());
-  std::unique_ptr<OutputPlan> plan(new (block) OutputPlan(program, built.mostBytes()));
   const std::size_t poolFrom = sizeof(OutputPlan) + steps.size() * sizeof(Step);
-  std::vector<Step> placed = steps;
-  for (Step& step : placed) {
-    step.offset += static_cast<uint32_t>(poolFrom);
-    step.endOffset += static_cast<uint32_t>(poolFrom);
-  }
+  void* const block = ::operator new(poolFrom + pool.size());
+  std::unique_ptr<OutputPlan> plan(
+      new (block) OutputPlan(program, static_cast<int32_t>(built.mostBytes()), static_cast<uint32_t>(poolFrom)));
   char* const bytes = static_cast<char*>(block);
-  std::memcpy(bytes + sizeof(OutputPlan), placed.data(), placed.size() * sizeof(Step));
+  std::memcpy(bytes + sizeof(OutputPlan), steps.data(), steps.size() * sizeof(Step));
   std::memcpy(bytes + poolFrom, pool.data(), pool.size());
   return plan;
 }
@@ -471,7 +437,7 @@ class PlannedOutput {
  public:
   // `slack` is the room left beside the most bytes the plan writes.
   PlannedOutput(const OutputPlan& plan, char* from, std::ptrdiff_t slack)
-      : step_(plan.steps()), block_(plan.block()), from_(from), at_(from), slack_(slack) {}
+      : step_(plan.steps()), bytes_(plan.pool()), from_(from), at_(from), slack_(slack) {}
 
   bool put(const OutItem& item) {
     if (item.kind == OutItem::Kind::Real) [[likely]]  // most items of the report
@@ -505,11 +471,13 @@ class PlannedOutput {
   bool finish() {
     const OutputPlan::Step& step = *step_;
     if (!step.endsStatement) return false;
-    const char* const bytes = block_ + step.endOffset;
-    const int32_t length = step.endLength;
+    // The record's end goes behind its last byte, over the blanks the block
+    // copied there; where the record stays open it is no part of the record.
+    const std::size_t length = step.recordLength;
     char* const from = at_;
-    at_ += length;
-    copyInBlocks(from, bytes, static_cast<std::size_t>(length));
+    at_ += length + (step.leavesRecordOpen ? 0 : RecordEnd.size());
+    copyInBlocks(from, bytes_, length);
+    std::memcpy(from + length, RecordEnd.data(), RecordEnd.size());
     return true;
   }
   char* end() const { return at_; }
@@ -545,17 +513,18 @@ class PlannedOutput {
   Field next(Op op) {
     const OutputPlan::Step& step = *step_;
     if (step.op != op) return {nullptr, 0, 0};
-    const char* const bytes = block_ + step.offset;
+    const char* const bytes = bytes_;
     const int32_t length = step.length;
     const Field field{at_ + length, step.width, step.decimals};
     ++step_;
+    bytes_ += length;
     at_ = field.at + field.width;
     copyInBlocks(field.at - length, bytes, static_cast<std::size_t>(length));
     return field;
   }
 
   const OutputPlan::Step* step_;
-  const char* block_;
+  const char* bytes_;  // of the step
   char* from_;
   char* at_;
   std::ptrdiff_t slack_;
