@@ -30,17 +30,18 @@ inline void copyBytes(char* to, const char* from, std::size_t count) {
   }
 }
 
-// The bytes in whole blocks of 16, for a copy whose source and destination
+// The bytes in whole blocks of 32, for a copy whose source and destination
 // both have room behind them: up to CopyOverrun bytes past `count` are
-// read from `from` and written to `to` as well. One block serves most
-// literals of a record with a single test of their length.
-inline constexpr std::size_t CopyBlock = 16;
-inline constexpr std::size_t CopyOverrun = 2 * CopyBlock - 1;
+// read from `from` and written to `to` as well. One block serves nearly
+// every literal of a record with a single test of their length, which
+// rarely fails: the headings are the only longer ones.
+inline constexpr std::size_t CopyBlock = 32;
+inline constexpr std::size_t CopyOverrun = CopyBlock;  // for no bytes at all
 inline void copyInBlocks(char* to, const char* from, std::size_t count) {
   std::memcpy(to, from, CopyBlock);
-  if (count > CopyBlock) [[unlikely]] {  // a long literal: the rest in pairs of blocks
-    for (std::size_t done = CopyBlock; done < count; done += 2 * CopyBlock) {
-      std::memcpy(to + done, from + done, 2 * CopyBlock);
+  if (count > CopyBlock) [[unlikely]] {  // a long literal: the rest block by block
+    for (std::size_t done = CopyBlock; done < count; done += CopyBlock) {
+      std::memcpy(to + done, from + done, CopyBlock);
     }
   }
 }
