@@ -15,13 +15,23 @@ constexpr long double NanofaradsPerMicrofarad = 1000.0L;
 constexpr long double MicrosiemensPerSiemens = 1000000.0L;
 constexpr int WorkOrder = ComplexMatrix8::leadingDimension;
 
+float distanceRatio(const LineData& line, int i, int j) {
+  return line.imageDistances(i, j) / line.capacitanceDistances(i, j);
+}
+
 // Potential coefficients of every pair of real conductors, the whole matrix;
-// the quotient is rounded to a float before its logarithm is taken.
+// the quotient is rounded to a float before its logarithm is taken. A
+// coefficient depends on its quotient alone, so one whose quotient has the
+// bits of its mirror's, formed before it, is that coefficient.
 ComplexMatrix8 potentialCoefficients(const LineData& line, float potentialFactor, int n) {
   ComplexMatrix8 p;
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
-      const float ratio = line.imageDistances(i, j) / line.capacitanceDistances(i, j);
+      const float ratio = distanceRatio(line, i, j);
+      if (j < i && fmath::sameBits(ratio, distanceRatio(line, j, i))) {
+        p(i, j) = p(j, i);
+        continue;
+      }
       p(i, j) = {static_cast<float>(static_cast<long double>(potentialFactor) * fmath::log(ratio)), 0.0f};
     }
   return p;

@@ -63,13 +63,14 @@ PolarComplex fromPolar(float modulus, float radians) {
 void setGeneralizedConstants(LineConstantValues& values) {
   const Complex theta = values.propagationConstants[1].value;
   const Complex zc = values.characteristicImpedances[1].value;
-  const float a = theta.re;
-  const float b = theta.im;
-  values.A = polar({product(fmath::cos(b), fmath::cosh(a)), product(fmath::sin(b), fmath::sinh(a))});
-  const Complex sinhTheta{product(fmath::cos(b), fmath::sinh(a)), product(fmath::sin(b), fmath::cosh(a))};
+  const float cosB = fmath::cos(theta.im), sinB = fmath::sin(theta.im);
+  const float coshA = fmath::cosh(theta.re), sinhA = fmath::sinh(theta.re);
+  values.A = polar({product(cosB, coshA), product(sinB, sinhA)});
+  const Complex sinhTheta{product(cosB, sinhA), product(sinB, coshA)};
   const float sinhModulus = fmath::hypot(sinhTheta.re, sinhTheta.im);
   const float sinhAngle = fmath::atan2(sinhTheta.im, sinhTheta.re);
-  const float zcModulus = fmath::hypot(zc.re, zc.im);
+  // The modulus of its polar form: the same function of the same parts.
+  const float zcModulus = values.characteristicImpedances[1].modulus;
   const float zcAngle = fmath::atan2(zc.im, zc.re);
   values.B = fromPolar(product(sinhModulus, zcModulus), sinhAngle + zcAngle);
   values.C = fromPolar(sinhModulus / zcModulus, sinhAngle - zcAngle);
