@@ -1,6 +1,7 @@
 #include "calc/line_constants.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "calc/complex_kernels.h"
@@ -89,13 +90,26 @@ float naturalPower(const ComplexMatrix3& Z012, const ComplexMatrix3& C012, float
 // The travel time keeps the form sqrt(200 Lk * (1 / (18 Lk))) rather than
 // its constant value: Lk = 0 (a radius equal to twice the height) gives
 // 0 / 0, a not-a-number time.
-ImpulseWave impulseWave(const LineData& line, int k, bool english) {
-  const float logRatio = fmath::log(line.imageDistances(k, k) / line.capacitanceDistances(k, k));
+ImpulseWave impulseWave(float heightRatio, float lineLength, bool english) {
+  const float logRatio = fmath::log(heightRatio);
   const long double lk = logRatio;
   const float root = fmath::sqrt(static_cast<float>(InductancePerLog * lk * (1.0L / (ElastancePerLog * lk))));
-  long double travelTime = static_cast<long double>(root) * line.lineLength;
+  long double travelTime = static_cast<long double>(root) * lineLength;
   if (english) travelTime *= KilometresPerMile;
   return {product(SurgeImpedancePerLog, logRatio), static_cast<float>(travelTime)};
+}
+
+// A wave depends on the conductor's ratio 2h / r alone: a conductor whose
+// ratio has the bits of an earlier one's has that one's wave.
+void setImpulseWaves(const LineData& line, int n, bool english, LineConstantValues& values) {
+  std::array<float, MaxConductors> ratios{};
+  for (int k = 0; k < n; ++k) {
+    ratios[k] = line.imageDistances(k + 1, k + 1) / line.capacitanceDistances(k + 1, k + 1);
+    int earlier = 0;
+    while (earlier < k && !fmath::sameBits(ratios[earlier], ratios[k])) ++earlier;
+    values.impulseWaves[k] =
+        earlier < k ? values.impulseWaves[earlier] : impulseWave(ratios[k], line.lineLength, english);
+  }
 }
 
 }  // namespace
@@ -114,7 +128,7 @@ LineConstantValues lineConstantValues(const LineData& line, const UnitSystemCons
   values.naturalPower = naturalPower(Z012, C012, omega, line.nominalVoltage);
   const bool english = line.unitSystem == UnitSystem::English;
   const int n = std::clamp<int>(line.conductorCount, 0, MaxConductors);
-  for (int k = 1; k <= n; ++k) values.impulseWaves[k - 1] = impulseWave(line, k, english);
+  setImpulseWaves(line, n, english, values);
   return values;
 }
 
