@@ -30,14 +30,13 @@ inline void subtract(Complex& element, ExtendedComplex value) {
 }  // namespace
 
 void complexProduct3(const Complex* a, const Complex* b, Complex* c, int ldB) {
-  // Unrolled whole: the loops cost a third of the product otherwise.
-  for (int p = 0; p < 9; ++p) c[p] = Complex{};
+  // Unrolled whole: the loops cost a third of the product otherwise. Each
+  // sum starts from +0, the cleared element it replaces.
 #pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
 #pragma GCC unroll 3
     for (int j = 0; j < 3; ++j) {
-      Complex& target = c[i + 3 * j];
-      long double re = target.re, im = target.im;
+      long double re = 0.0L, im = 0.0L;
 #pragma GCC unroll 3
       for (int k = 0; k < 3; ++k) {
         const Complex x = a[i + 3 * k];
@@ -45,7 +44,7 @@ void complexProduct3(const Complex* a, const Complex* b, Complex* c, int ldB) {
         re += static_cast<long double>(x.re) * y.re - static_cast<long double>(x.im) * y.im;
         im += static_cast<long double>(x.re) * y.im + static_cast<long double>(x.im) * y.re;
       }
-      target = {static_cast<float>(re), static_cast<float>(im)};
+      store(c[i + 3 * j], {re, im});
     }
   }
 }
