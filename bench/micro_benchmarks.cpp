@@ -17,6 +17,10 @@
 #include <string>
 
 #include "calc/calculation_record.h"
+#include "calc/capacitances.h"
+#include "calc/line_constants.h"
+#include "calc/sequence_impedances.h"
+#include "calc/series_impedance.h"
 #include "driver/driver.h"
 #include "linedata/input_paths.h"
 #include "recordio/fixed_text.h"
@@ -167,16 +171,22 @@ class LineFolder {
   std::filesystem::path path_;
 };
 
+// The double-circuit line of the folder read into run, its echo to the
+// null device.
+void readLine(const LineFolder& folder, torvela::Run& run) {
+  run.io.open(1, folder.file("DOBLE.LAT"));
+  run.io.open(2, "/dev/null");
+  torvela::readLineDataFile(run.io, run.line);
+  run.io.close(2);
+}
+
 // The calculation steps of a line read from a file, with the report going to
 // the null device: everything of one case but the file system.
 void wholeCalculation(benchmark::State& state) {
   const LineFolder folder;
   torvela::Run run;
   run.driver.source = torvela::InputSource::File;
-  run.io.open(1, folder.file("DOBLE.LAT"));
-  run.io.open(2, "/dev/null");
-  torvela::readLineDataFile(run.io, run.line);
-  run.io.close(2);
+  readLine(folder, run);
   for (auto _ : state) {
     run.io.open(2, "/dev/null");
     torvela::calculate(run);
@@ -190,16 +200,41 @@ BENCHMARK(wholeCalculation);
 void calculationAlone(benchmark::State& state) {
   const LineFolder folder;
   torvela::Run run;
-  run.io.open(1, folder.file("DOBLE.LAT"));
-  run.io.open(2, "/dev/null");
-  torvela::readLineDataFile(run.io, run.line);
-  run.io.close(2);
+  readLine(folder, run);
   for (auto _ : state) {
     torvela::calculateLine(run.line, run.results);
     benchmark::DoNotOptimize(run.results);
   }
 }
 BENCHMARK(calculationAlone);
+
+// The steps of the calculation above one at a time, each on the results of
+// the steps before it, as the whole calculation hands them on.
+template <class Step>
+void calculationStep(benchmark::State& state, Step step) {
+  const LineFolder folder;
+  torvela::Run run;
+  readLine(folder, run);
+  torvela::calculateLine(run.line, run.results);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(step(run.line, run.results));
+  }
+}
+
+using torvela::CalculationRecord;
+using torvela::LineData;
+BENCHMARK_CAPTURE(calculationStep, seriesImpedances, [](const LineData& line, const CalculationRecord& r) {
+  return torvela::seriesImpedances(line, r.units);
+});
+BENCHMARK_CAPTURE(calculationStep, sequenceImpedances, [](const LineData& line, const CalculationRecord& r) {
+  return torvela::sequenceImpedanceValues(r.seriesImpedance.Zabcvw, line);
+});
+BENCHMARK_CAPTURE(calculationStep, capacitances, [](const LineData& line, const CalculationRecord& r) {
+  return torvela::capacitanceValues(line, r.units);
+});
+BENCHMARK_CAPTURE(calculationStep, lineConstants, [](const LineData& line, const CalculationRecord& r) {
+  return torvela::lineConstantValues(line, r.units, r.sequenceImpedances.Z012, r.capacitances.C012);
+});
 
 // One whole run of the driver on one line: banner, pause, choice 1, the
 // file read, the calculation, the report written to a file that exists

@@ -15,23 +15,32 @@ constexpr long double NanofaradsPerMicrofarad = 1000.0L;
 constexpr long double MicrosiemensPerSiemens = 1000000.0L;
 constexpr int WorkOrder = ComplexMatrix8::leadingDimension;
 
+float distanceRatio(const LineData& line, int i, int j) {
+  return line.imageDistances(i, j) / line.capacitanceDistances(i, j);
+}
+
 // Potential coefficients of every pair of real conductors, the whole matrix;
-// the quotient is rounded to a float before its logarithm is taken.
+// the quotient is rounded to a float before its logarithm is taken. A
+// coefficient depends on its quotient alone, so one whose quotient has the
+// bits of its mirror's, formed before it, is that coefficient.
 ComplexMatrix8 potentialCoefficients(const LineData& line, float potentialFactor, int n) {
   ComplexMatrix8 p;
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
-      const float ratio = line.imageDistances(i, j) / line.capacitanceDistances(i, j);
+      const float ratio = distanceRatio(line, i, j);
+      if (j < i && fmath::sameBits(ratio, distanceRatio(line, j, i))) {
+        p(i, j) = p(j, i);
+        continue;
+      }
       p(i, j) = {static_cast<float>(static_cast<long double>(potentialFactor) * fmath::log(ratio)), 0.0f};
     }
   return p;
 }
 
-RealMatrix8 scaledRealParts(const ComplexMatrix8& w, int n, long double scale) {
-  RealMatrix8 parts;
+// The leading n x n block of parts; the rest stays as it is.
+void setScaledRealParts(RealMatrix8& parts, const ComplexMatrix8& w, int n, long double scale) {
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) parts(i, j) = static_cast<float>(scale * w(i, j).re);
-  return parts;
 }
 
 // Everything of the 8 x 8 matrix outside its leading m x m block becomes 0.
@@ -44,8 +53,9 @@ void clearOutsidePhaseBlock(ComplexMatrix8& w, int m) {
 // From the capacitances of the real conductors to those of the m phase
 // conductors (uF per length): the reduction works on the potential
 // coefficients recovered by a second inversion, not on the matrix first
-// formed, then eliminates the ground wires and inverts the phase block.
-ComplexMatrix8 phaseConductorCapacitances(ComplexMatrix8 w, const LineData& line, int n, int m) {
+// formed, then eliminates the ground wires and inverts the phase block, all
+// in place.
+const ComplexMatrix8& phaseConductorCapacitances(ComplexMatrix8& w, const LineData& line, int n, int m) {
   complexInvert(w.data(), WorkOrder, n);
   if (line.groundWireCount >= 1) kronEliminate(w.data(), WorkOrder, n, m);
   clearOutsidePhaseBlock(w, m);
@@ -110,9 +120,9 @@ CapacitanceValues capacitanceValues(const LineData& line, const UnitSystemConsta
   CapacitanceValues values;
 
   ComplexMatrix8 w = potentialCoefficients(line, units.PotentialFactor, n);
-  values.Pabcvw = scaledRealParts(w, n, 1.0L);
+  setScaledRealParts(values.Pabcvw, w, n, 1.0L);
   complexInvert(w.data(), WorkOrder, n);
-  values.Cabcvw = scaledRealParts(w, n, NanofaradsPerMicrofarad);
+  setScaledRealParts(values.Cabcvw, w, n, NanofaradsPerMicrofarad);
 
   values.Cabc = combinePhasesInNanofarad(phaseConductorCapacitances(w, line, n, m));
   values.CabcTotal = transposedTotal(values.Cabc, line);

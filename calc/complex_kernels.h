@@ -3,6 +3,8 @@
 // Small kernels on complex matrices stored by columns with leading
 // dimension ld: element (i, j), from 1, at (i - 1) + (j - 1) * ld.
 
+#include <cmath>
+
 #include "recordio/io.h"
 
 namespace torvela {
@@ -33,10 +35,37 @@ inline ExtendedComplex operator*(ExtendedComplex a, ExtendedComplex b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
 
-// numerator / divisor by the scaled division: the ratio of the divisor's
-// smaller to its larger part (Im/Re when |Im| <= |Re|) avoids overflow.
-// A zero divisor gives not-a-number parts.
-ExtendedComplex scaledDivide(ExtendedComplex numerator, rio::Complex divisor);
+// A divisor prepared for the scaled division: the ratio of its smaller to
+// its larger part (Im/Re when |Im| <= |Re|), which avoids overflow, and the
+// denominator scaled by it. Prepared once, it divides any number of
+// numerators by the very operations a division of each would repeat.
+struct ScaledDivisor {
+  bool imaginaryLarger;
+  long double ratio;
+  long double denominator;
+};
+
+inline ScaledDivisor prepareDivisor(rio::Complex divisor) {
+  const long double x = divisor.re, y = divisor.im;
+  if (std::fabs(divisor.im) > std::fabs(divisor.re)) {
+    const long double r = x / y;
+    return {true, r, y + x * r};
+  }
+  const long double r = y / x;
+  return {false, r, x + y * r};
+}
+
+inline ExtendedComplex divide(ExtendedComplex numerator, const ScaledDivisor& divisor) {
+  const long double r = divisor.ratio, d = divisor.denominator;
+  if (divisor.imaginaryLarger) return {(numerator.re * r + numerator.im) / d, (numerator.im * r - numerator.re) / d};
+  return {(numerator.re + numerator.im * r) / d, (numerator.im - numerator.re * r) / d};
+}
+
+// numerator / divisor by the scaled division. A zero divisor gives
+// not-a-number parts.
+inline ExtendedComplex scaledDivide(ExtendedComplex numerator, rio::Complex divisor) {
+  return divide(numerator, prepareDivisor(divisor));
+}
 
 // Kron reduction of the leading n x n block of m (leading dimension ld):
 // conductors n, n-1, ..., kept+1 are eliminated in turn,

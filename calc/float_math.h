@@ -7,7 +7,9 @@
 // platform prints the same digits. A quotient passed to one of them is
 // rounded to a float by the caller first.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "calc/system_math.h"
 #include "recordio/io.h"
@@ -15,6 +17,10 @@
 namespace torvela::fmath {
 
 inline float rounded(double value) { return static_cast<float>(value); }
+
+// Whether a and b have the same bits: then any function of the one has, for
+// the other, the value already formed.
+inline bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 inline float log(float x) { return rounded(systemMath.log(static_cast<double>(x))); }
 // Correctly rounded by IEEE 754 itself: the processor's own instruction.

@@ -1,6 +1,7 @@
 #include "calc/line_constants.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "calc/complex_kernels.h"
@@ -63,13 +64,14 @@ PolarComplex fromPolar(float modulus, float radians) {
 void setGeneralizedConstants(LineConstantValues& values) {
   const Complex theta = values.propagationConstants[1].value;
   const Complex zc = values.characteristicImpedances[1].value;
-  const float a = theta.re;
-  const float b = theta.im;
-  values.A = polar({product(fmath::cos(b), fmath::cosh(a)), product(fmath::sin(b), fmath::sinh(a))});
-  const Complex sinhTheta{product(fmath::cos(b), fmath::sinh(a)), product(fmath::sin(b), fmath::cosh(a))};
+  const float cosB = fmath::cos(theta.im), sinB = fmath::sin(theta.im);
+  const float coshA = fmath::cosh(theta.re), sinhA = fmath::sinh(theta.re);
+  values.A = polar({product(cosB, coshA), product(sinB, sinhA)});
+  const Complex sinhTheta{product(cosB, sinhA), product(sinB, coshA)};
   const float sinhModulus = fmath::hypot(sinhTheta.re, sinhTheta.im);
   const float sinhAngle = fmath::atan2(sinhTheta.im, sinhTheta.re);
-  const float zcModulus = fmath::hypot(zc.re, zc.im);
+  // The modulus of its polar form: the same function of the same parts.
+  const float zcModulus = values.characteristicImpedances[1].modulus;
   const float zcAngle = fmath::atan2(zc.im, zc.re);
   values.B = fromPolar(product(sinhModulus, zcModulus), sinhAngle + zcAngle);
   values.C = fromPolar(sinhModulus / zcModulus, sinhAngle - zcAngle);
@@ -88,13 +90,26 @@ float naturalPower(const ComplexMatrix3& Z012, const ComplexMatrix3& C012, float
 // The travel time keeps the form sqrt(200 Lk * (1 / (18 Lk))) rather than
 // its constant value: Lk = 0 (a radius equal to twice the height) gives
 // 0 / 0, a not-a-number time.
-ImpulseWave impulseWave(const LineData& line, int k, bool english) {
-  const float logRatio = fmath::log(line.imageDistances(k, k) / line.capacitanceDistances(k, k));
+ImpulseWave impulseWave(float heightRatio, float lineLength, bool english) {
+  const float logRatio = fmath::log(heightRatio);
   const long double lk = logRatio;
   const float root = fmath::sqrt(static_cast<float>(InductancePerLog * lk * (1.0L / (ElastancePerLog * lk))));
-  long double travelTime = static_cast<long double>(root) * line.lineLength;
+  long double travelTime = static_cast<long double>(root) * lineLength;
   if (english) travelTime *= KilometresPerMile;
   return {product(SurgeImpedancePerLog, logRatio), static_cast<float>(travelTime)};
+}
+
+// A wave depends on the conductor's ratio 2h / r alone: a conductor whose
+// ratio has the bits of an earlier one's has that one's wave.
+void setImpulseWaves(const LineData& line, int n, bool english, LineConstantValues& values) {
+  std::array<float, MaxConductors> ratios{};
+  for (int k = 0; k < n; ++k) {
+    ratios[k] = line.imageDistances(k + 1, k + 1) / line.capacitanceDistances(k + 1, k + 1);
+    int earlier = 0;
+    while (earlier < k && !fmath::sameBits(ratios[earlier], ratios[k])) ++earlier;
+    values.impulseWaves[k] =
+        earlier < k ? values.impulseWaves[earlier] : impulseWave(ratios[k], line.lineLength, english);
+  }
 }
 
 }  // namespace
@@ -113,7 +128,7 @@ LineConstantValues lineConstantValues(const LineData& line, const UnitSystemCons
   values.naturalPower = naturalPower(Z012, C012, omega, line.nominalVoltage);
   const bool english = line.unitSystem == UnitSystem::English;
   const int n = std::clamp<int>(line.conductorCount, 0, MaxConductors);
-  for (int k = 1; k <= n; ++k) values.impulseWaves[k - 1] = impulseWave(line, k, english);
+  setImpulseWaves(line, n, english, values);
   return values;
 }
 

@@ -51,6 +51,12 @@ SeriesImpedanceValues seriesImpedances(const LineData& line, const UnitSystemCon
     for (int j = 1; j <= n; ++j) {
       const long double ownResistance = (i == j) ? line.resistance[i - 1] : 0.0f;
       const float depthRatio = units.EarthReturnDepth / line.inductanceDistances(i, j);
+      // Off the diagonal the impedance depends on its quotient alone: one
+      // whose quotient has the bits of its mirror's, formed before, is that.
+      if (j < i && fmath::sameBits(depthRatio, units.EarthReturnDepth / line.inductanceDistances(j, i))) {
+        values.Zabcvw(i, j) = values.Zabcvw(j, i);
+        continue;
+      }
       Complex& z = values.Zabcvw(i, j);
       z.re = static_cast<float>(units.ResistanceFactor + ownResistance);
       z.im = static_cast<float>(static_cast<long double>(units.ReactanceFactor) * fmath::log(depthRatio));

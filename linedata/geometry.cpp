@@ -99,20 +99,41 @@ void applyGeometryStep(rio::Io& io, LineData& line, const ConductorRecord& condu
   }
 }
 
+// Every position and height of the first n slots is finite.
+bool slotsFinite(const LineData& line, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(line.slotX[k]) || !std::isfinite(line.slotHeight[k])) return false;
+  return true;
+}
+
+// The distances of slot j from slot i, i != j.
+void setPairDistances(LineData& line, int j, int i) {
+  const float dx = stored(static_cast<long double>(line.slotX[j - 1]) - line.slotX[i - 1]);
+  const long double dxSquared = static_cast<long double>(dx) * dx;
+  const long double rise = static_cast<long double>(line.slotHeight[j - 1]) - line.slotHeight[i - 1];
+  const long double imageRise = static_cast<long double>(line.slotHeight[j - 1]) + line.slotHeight[i - 1];
+  const float direct = stored(std::sqrt(dxSquared + rise * rise));
+  line.inductanceDistances(j, i) = direct;
+  line.capacitanceDistances(j, i) = direct;
+  line.imageDistances(j, i) = stored(std::sqrt(dxSquared + imageRise * imageRise));
+}
+
+// With finite positions the distances of i from j are those of j from i:
+// the differences change sign exactly (rounding to nearest is symmetric, an
+// exact zero is +0 either way), so their squares and the sum of the heights
+// are the same. A position that is not finite takes the full computation.
 int setConductorDistances(LineData& line) {
   int zeroElements = 0;
   const int n = std::clamp<int32_t>(line.conductorCount, 0, MaxConductors);
+  const bool mirrored = slotsFinite(line, n);
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= n; ++i) {
-      if (i != j) {
-        const float dx = stored(static_cast<long double>(line.slotX[j - 1]) - line.slotX[i - 1]);
-        const long double dxSquared = static_cast<long double>(dx) * dx;
-        const long double rise = static_cast<long double>(line.slotHeight[j - 1]) - line.slotHeight[i - 1];
-        const long double imageRise = static_cast<long double>(line.slotHeight[j - 1]) + line.slotHeight[i - 1];
-        const float direct = stored(std::sqrt(dxSquared + rise * rise));
-        line.inductanceDistances(j, i) = direct;
-        line.capacitanceDistances(j, i) = direct;
-        line.imageDistances(j, i) = stored(std::sqrt(dxSquared + imageRise * imageRise));
+      if (mirrored && i < j) {
+        line.inductanceDistances(j, i) = line.inductanceDistances(i, j);
+        line.capacitanceDistances(j, i) = line.capacitanceDistances(i, j);
+        line.imageDistances(j, i) = line.imageDistances(i, j);
+      } else if (i != j) {
+        setPairDistances(line, j, i);
       }
       if (line.inductanceDistances(j, i) == 0.0f || line.capacitanceDistances(j, i) == 0.0f ||
           line.imageDistances(j, i) == 0.0f) {

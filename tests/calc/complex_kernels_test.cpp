@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <complex>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "linedata/matrices.h"
@@ -170,6 +174,41 @@ TEST(KronEliminate, LeavesTheSchurComplementInTheKeptBlock) {
   for (int p = 1; p <= n; ++p) {
     EXPECT_EQ(m(p, 5).re, before(p, 5).re);
     EXPECT_EQ(m(5, p).im, before(5, p).im);
+  }
+}
+
+// Each update divided by the pivot afresh, as one scaled division alone
+// forms it.
+void kronEliminateDividingEachUpdate(ComplexMatrix8& m, int n, int kept) {
+  for (int k = n; k > kept; --k)
+    for (int r = 1; r < k; ++r)
+      for (int c = 1; c < k; ++c) {
+        const ExtendedComplex q = scaledDivide(extend(m(r, k)) * extend(m(k, c)), m(k, k));
+        m(r, c) = roundToFloat({m(r, c).re - q.re, m(r, c).im - q.im});
+      }
+}
+
+// The pivot prepared once per step gives every bit of the division of each
+// update by itself: pivots with either part the larger, equal parts, zeros
+// of both signs, subnormals, infinities, not-a-numbers, arbitrary bits.
+TEST(KronEliminate, PreparedPivotGivesTheBitsOfEachDivisionAlone) {
+  const std::vector<float> specials{0.0f,     -0.0f, 1.4e-45f, -1.1754942e-38f, 3.4e38f, -3.4e38f, 1.0f, -2.5f,
+                                    0.33333f, 17.0f, INFINITY, -INFINITY,       NAN,     -NAN};
+  std::mt19937 random(1230);
+  auto value = [&]() {
+    if (random() % 3 == 0) return std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (random() % 2 == 0) return specials[random() % specials.size()];
+    return std::uniform_real_distribution<float>(-10.0f, 10.0f)(random);
+  };
+  for (int run = 0; run < 3000; ++run) {
+    const int n = 2 + static_cast<int>(random() % 7);
+    const int kept = 1 + static_cast<int>(random() % (n - 1));
+    ComplexMatrix8 m;
+    for (Complex& e : m.v) e = {value(), value()};
+    ComplexMatrix8 expected = m;
+    kronEliminate(m.data(), 8, n, kept);
+    kronEliminateDividingEachUpdate(expected, n, kept);
+    ASSERT_EQ(std::memcmp(m.data(), expected.data(), sizeof m.v), 0) << "run " << run;
   }
 }
 
