@@ -457,6 +457,7 @@ class PlannedOutput {
         const Field field = next(Op::Text);
         if (field.at == nullptr) return false;
         if (field.width == 0) return putWholeText(field.at, item.text);
+        // The usual case, a text that fills its field, without the call.
         if (static_cast<std::size_t>(field.width) <= item.text.size()) {
           copyBytes(field.at, item.text.data(), static_cast<std::size_t>(field.width));
         } else {

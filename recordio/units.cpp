@@ -327,8 +327,7 @@ bool Connection::nextRecordByReading() {
   std::size_t scanned = 0;  // unread bytes known to hold no terminator
   for (;;) {
     const std::size_t end = terminatorFrom(inStart_ + scanned);
-    const bool lfMayFollow = end + 1 == inEnd_ && inBuffer_[end] == '\r' && !inputEnded_;
-    if (end < inEnd_ && !lfMayFollow) {
+    if (isWholeRecordEnd(end)) {
       takeRecord(end);
       return true;
     }
@@ -363,16 +362,11 @@ UnitTable::~UnitTable() {
 }
 
 // Statements go to a few units: the slot found last for units of the same
-// number modulo RecentUnits is tried first. A connected slot is the only
-// one of its unit.
+// number modulo RecentUnits is tried first.
 Connection* UnitTable::find(int unit) {
-  Connection*& recent = recent_[recentIndex(unit)];
-  if (recent != nullptr && recent->connected() && recent->unit() == unit) return recent;
+  if (Connection* const recent = recentOf(unit)) return recent;
   for (const auto& slot : slots_) {
-    if (slot->unit() == unit) {
-      recent = slot.get();
-      return recent;
-    }
+    if (slot->unit() == unit) return recent_[recentIndex(unit)] = slot.get();
   }
   return nullptr;
 }

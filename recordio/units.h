@@ -190,7 +190,7 @@ class Connection {
     // Usually the record lies whole in the buffer, with its terminator.
     if (readable_ && !outputDone_) [[likely]] {
       const std::size_t end = terminatorFrom(inStart_);
-      if (end + 1 < inEnd_ || (end + 1 == inEnd_ && (inBuffer_[end] == '\n' || inputEnded_))) [[likely]] {
+      if (isWholeRecordEnd(end)) [[likely]] {
         ++recordNumber_;
         takeRecord(end);
         return true;
@@ -241,6 +241,12 @@ class Connection {
     if (from == inEnd_) return from;  // the buffer may not exist yet
     const char* const begin = inBuffer_.get() + from;
     return from + static_cast<std::size_t>(firstLineEnd(begin, inBuffer_.get() + inEnd_) - begin);
+  }
+  // Whether `end`, found by terminatorFrom, ends a whole record: a
+  // terminator in the buffer, unless it is a CR at the buffer's end that
+  // the input may yet follow with its LF.
+  bool isWholeRecordEnd(std::size_t end) const {
+    return end < inEnd_ && !(end + 1 == inEnd_ && inBuffer_[end] == '\r' && !inputEnded_);
   }
   // The record is the unread bytes up to `end`; the next one starts after
   // its terminator. The buffer changes only when the next record is read, so
@@ -313,8 +319,7 @@ class UnitTable {
   // The connection of a unit; a unit never opened is connected to a file
   // named after its number.
   Connection& get(int unit) {
-    Connection* const recent = recent_[recentIndex(unit)];
-    if (recent != nullptr && recent->unit() == unit && recent->connected()) [[likely]]
+    if (Connection* const recent = recentOf(unit)) [[likely]]
       return *recent;
     return getOther(unit);
   }
@@ -335,6 +340,12 @@ class UnitTable {
   std::vector<std::unique_ptr<Connection>> slots_;
   static constexpr std::size_t RecentUnits = 8;
   static std::size_t recentIndex(int unit) { return static_cast<unsigned>(unit) % RecentUnits; }
+  // The slot found last for units of this number modulo RecentUnits, where
+  // it holds this unit; a connected slot is the only one of its unit.
+  Connection* recentOf(int unit) const {
+    Connection* const recent = recent_[recentIndex(unit)];
+    return recent != nullptr && recent->unit() == unit && recent->connected() ? recent : nullptr;
+  }
   // Slots never move: they are held by pointer.
   std::array<Connection*, RecentUnits> recent_{};
   std::string path_;                 // of the open under way; kept to spare an allocation per open
