@@ -3,7 +3,7 @@
 # start-up against an empty program, and peak memory; every byte checked.
 #
 #   bench/run.sh [--cases N] [--pairs P] [--startup-runs K] [--memory-cases M]
-#                [--build DIR] [--save-reference DIR] [--reference DIR]
+#                [--build DIR] [--save-reference DIR] [--reference DIR] [--cpu N]
 #
 #   --cases N             lines in the batch (1000)
 #   --pairs P             paired runs; each figure is a median over them (5)
@@ -12,6 +12,7 @@
 #   --build DIR           build folder (build-bench)
 #   --save-reference DIR  keep this build's reports and console output in DIR
 #   --reference DIR       require them to equal those kept by an earlier build
+#   --cpu N               run every measured program on processor N (taskset)
 #
 # Extra CMake arguments (another compiler, -DTORVELA_RUNTIME_LINKING=...) go
 # in the environment variable BENCH_CMAKE_ARGS. Exits 1 when a byte differs.
@@ -23,9 +24,10 @@ startup_runs=100
 memory_cases=10000
 build=build-bench
 save_reference=
+cpu=
 reference=
 
-usage() { sed -n '5,14p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 64; }
+usage() { sed -n '5,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 64; }
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case "$1" in
@@ -36,6 +38,7 @@ while [ $# -gt 0 ]; do
     --build) build=$2 ;;
     --save-reference) save_reference=$2 ;;
     --reference) reference=$2 ;;
+    --cpu) cpu=$2 ;;
     *) usage ;;
   esac
   shift 2
@@ -60,6 +63,11 @@ empty=$build/bench/torvela_empty
 measure=$build/bench/torvela_measure
 linking=$(sed -n 's/^TORVELA_RUNTIME_LINKING:STRING=//p' "$build/CMakeCache.txt")
 
+# Pinned to one processor, both programs of a pair keep their caches and
+# meet the same neighbours; unpinned, the scheduler moves them at will.
+pin=()
+if [ -n "$cpu" ]; then pin=(taskset -c "$cpu"); fi
+
 work=$build/bench-work
 rm -rf "$work"
 mkdir -p "$work"
@@ -73,7 +81,7 @@ measure() {
   local dir=$1 input=$2 output=$3 runs=$4
   shift 4
   local line
-  line=$("$measure" -C "$dir" -i "$input" -o "$output" -n "$runs" -- "$@")
+  line=$(${pin[@]+"${pin[@]}"} "$measure" -C "$dir" -i "$input" -o "$output" -n "$runs" -- "$@")
   case "$line" in
     *status=0\ *) ;;
     *) echo "run failed in $dir: $line" >&2; exit 1 ;;
@@ -208,6 +216,7 @@ Peak resident memory, median of $pairs runs (target 3 MiB at most, flat)
   $(if [ "$memory_cases" -gt 0 ]; then echo "$memory_cases lines  $(mib "$large_kb") MiB"; else echo "large batch skipped"; fi)
   empty        $(mib "$empty_kb") MiB   (what the measuring itself leaves in the figure)
 Run-time libraries: $linking
+Processor: $(if [ -n "$cpu" ]; then echo "every measured run on processor $cpu"; else echo "as the scheduler places each run"; fi)
 EOF
 if ((bytes_ok)); then
   echo "Bytes: $cases reports and the console output of every run identical to the reference run"

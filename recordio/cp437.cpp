@@ -20,12 +20,24 @@ constexpr std::array<char32_t, 128> UpperHalf = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+struct UpperByte {
+  char32_t codePoint;
+  uint8_t byte;
+  constexpr bool operator<(const UpperByte& other) const { return codePoint < other.codePoint; }
+};
+
+// The upper half ordered by code point, for a binary search.
+constexpr std::array<UpperByte, 128> UpperByCodePoint = [] {
+  std::array<UpperByte, 128> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = {UpperHalf[i], static_cast<uint8_t>(0x80 + i)};
+  std::sort(bytes.begin(), bytes.end());
+  return bytes;
+}();
+
 char cp437Byte(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<char>(codePoint);
-  for (std::size_t i = 0; i < UpperHalf.size(); ++i) {
-    if (UpperHalf[i] == codePoint) return static_cast<char>(0x80 + i);
-  }
-  return '?';
+  const auto found = std::lower_bound(UpperByCodePoint.begin(), UpperByCodePoint.end(), UpperByte{codePoint, 0});
+  return found != UpperByCodePoint.end() && found->codePoint == codePoint ? static_cast<char>(found->byte) : '?';
 }
 
 // Length of the UTF-8 sequence starting at text[at] and its code point, or 0
@@ -54,6 +66,12 @@ std::size_t decodeSequence(std::string_view text, std::size_t at, char32_t& code
   return codePoint >= 0x80 ? length : 0;
 }
 
+std::size_t asciiEndFrom(std::string_view text, std::size_t from) {
+  const auto end = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                                [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+  return static_cast<std::size_t>(end - text.begin());
+}
+
 void appendUtf8(std::string& out, char32_t codePoint) {
   if (codePoint < 0x80) {
     out.push_back(static_cast<char>(codePoint));
@@ -80,11 +98,11 @@ std::string toUtf8(std::string_view cp437) {
 }
 
 // Runs of ASCII, nearly all of any text, are copied as they stand.
+bool isAscii(std::string_view text) { return asciiEndFrom(text, 0) == text.size(); }
+
 void appendCp437(std::string& out, std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t asciiEnd = std::find_if(utf8.begin() + static_cast<std::ptrdiff_t>(i), utf8.end(),
-                                              [](char c) { return static_cast<uint8_t>(c) >= 0x80; }) -
-                                 utf8.begin();
+    const std::size_t asciiEnd = asciiEndFrom(utf8, i);
     out.append(utf8.substr(i, asciiEnd - i));
     i = asciiEnd;
     if (i == utf8.size()) break;

@@ -17,6 +17,9 @@ std::string toUtf8(std::string_view cp437);
 // Appends the conversion of `utf8` to `out` (no allocation beyond `out`).
 void appendCp437(std::string& out, std::string_view utf8);
 
+// Whether every byte is ASCII, which the conversion leaves as it is.
+bool isAscii(std::string_view text);
+
 // The Unicode code point of one code page 437 byte.
 char32_t unicodeOfCp437(unsigned char byte);
 

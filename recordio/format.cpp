@@ -1,6 +1,7 @@
 #include "recordio/format.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 
@@ -10,11 +11,18 @@
 namespace rio {
 namespace {
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// The letters of a format are ASCII; every other byte stays as it is.
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  // Few formats hold more items than a quarter of their bytes; the vector
+  // grows for those.
+  explicit Parser(std::string_view text) : text_(text) {
+    program_.items.reserve(text.size() / 4 + 4);
+    program_.literals.reserve(text.size());
+  }
 
   FormatProgram run() {
     skipBlanks();
@@ -41,7 +49,7 @@ class Parser {
   }
   bool nextIsDigit() {
     skipBlanks();
-    return !atEnd() && std::isdigit(static_cast<unsigned char>(text_[pos_]));
+    return !atEnd() && isDigit(text_[pos_]);
   }
   // A number whose digits may be separated by blanks ("1 0X" is 10X).
   int32_t readNumber() {
@@ -96,7 +104,7 @@ class Parser {
         if (closeGroup()) return;
       } else if (c == '(') {
         openGroup(1);
-      } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      } else if (isDigit(c)) {
         parseCounted(readNumber());
       } else {
         parseDescriptor(upper(c), std::nullopt);
@@ -104,8 +112,15 @@ class Parser {
     }
   }
 
+  // A constant without a doubled quote is its own bytes.
   void parseQuoted(char quote) {
     const std::size_t at = pos_++;
+    const std::size_t close = text_.find(quote, pos_);
+    if (close != std::string_view::npos && (close + 1 >= text_.size() || text_[close + 1] != quote)) {
+      addLiteral(text_.substr(pos_, close - pos_));
+      pos_ = close + 1;
+      return;
+    }
     std::string raw;
     for (;;) {
       if (atEnd()) fail("Unterminated character constant in format", at);
@@ -234,7 +249,21 @@ class Parser {
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  std::vector<OpenGroup> openGroups_;
+  // The groups opened by parentheses, and one more that a repeated data edit
+  // opens and closes at once: a stack without an allocation.
+  class OpenGroups {
+   public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    const OpenGroup& back() const { return groups_[size_ - 1]; }
+    void push_back(const OpenGroup& group) { groups_[size_++] = group; }
+    void pop_back() { --size_; }
+
+   private:
+    std::array<OpenGroup, MaxGroupDepth + 1> groups_{};
+    std::size_t size_ = 0;
+  };
+  OpenGroups openGroups_;
   int32_t lastReachableData_ = -1;
   FormatProgram program_;
 };
@@ -338,6 +367,7 @@ class Folder {
     FormatProgram folded;
     folded.reversionReachesData = in_.reversionReachesData;
     Run tail;
+    tail.text.reserve(in_.literals.size());
     // Control resumes at the reversion point only when a data edit follows it.
     int32_t* reversion = in_.reversionReachesData ? &folded.reversionIndex : nullptr;
     folded.items.reserve(in_.items.size());
@@ -491,8 +521,7 @@ class Folder {
 }  // namespace
 
 FormatProgram parseFormat(std::string_view text, Folding folding) {
-  const std::string converted = toCp437(text);
-  FormatProgram program = Parser(converted).run();
+  FormatProgram program = isAscii(text) ? Parser(text).run() : Parser(toCp437(text)).run();
   if (folding == Folding::Off || !staysWithinLimits(program)) return program;
   return Folder(program).run();
 }

@@ -35,7 +35,7 @@ constexpr std::size_t OldContentWindow = 2 * StreamBufferSize;
 }  // namespace
 
 OutputBytes::OutputBytes(std::size_t capacity)
-    : data_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+    : data_(capacity > 0 ? std::make_unique_for_overwrite<char[]>(capacity) : nullptr), capacity_(capacity) {}
 
 // Not filled ahead: only the bytes written into it are ever read.
 void OutputBytes::grow(std::size_t size) {
@@ -76,6 +76,10 @@ void Connection::attach(int unit, int fd, std::string_view name, platform::Acces
   fileLength_ = facts.length;
   outputDone_ = false;
   firstFlushPending_ = ownsFd && facts.regular;
+  // A stream opened for reading only gets its output buffer from the first
+  // statement that writes to it, which then fails: standard input never
+  // allocates one.
+  if (writable_) outBuffer_.reserve(StreamBufferSize + OutputSpare);
   if (firstFlushPending_ && oldCapacity_ == 0) reserveOldContent(OldContentWindow);
   oldCount_ = 0;
   offsetBehind_ = false;

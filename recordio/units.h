@@ -295,7 +295,7 @@ class Connection {
   bool timesDue_ = false;      // bytes were passed over and nothing set the times since
 
   // The bytes handed to the stream, then the record under construction.
-  OutputBytes outBuffer_{StreamBufferSize + OutputSpare};
+  OutputBytes outBuffer_{0};  // reserved when a writable stream is attached
   std::size_t recordStart_ = 0;
   int handedColumns_ = 0;
   int column_ = 0;

@@ -43,6 +43,8 @@ TEST(Cp437, EveryByteBecomesOneCharacterOfUtf8AndBack) {
     const std::string one(1, static_cast<char>(byte));
     EXPECT_EQ(rio::toCp437(rio::toUtf8(one)), one) << byte;
   }
+  // Characters the code page lacks, below, between and above its own.
+  EXPECT_EQ(rio::toCp437("\xC2\x80|\xE2\x82\xAC|\xEF\xBF\xBD"), "?|?|?");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "recordio/io.h"
+#include "recordio/unit_numbers.h"
 #include "recordio/units.h"
 #include "tests/recordio/console_capture.h"
 
@@ -157,6 +158,18 @@ TEST_F(Units, ReadOnlyLineDataFileIsReadAndLeftUnchanged) {
   EXPECT_EQ(failureOf([&] { console.io().write(1, "('X')"); }).cause(), "Cannot write to file opened for READ");
   console.io().close(1);
   EXPECT_EQ(fileContent(path("RO.LAT")), "PROPIETARIO\r\nLINEA\r\n");
+}
+
+// Standard input has no output buffer until a statement writes to it; the
+// write fails as on any stream opened for reading, and the console goes on.
+TEST_F(Units, WritingToStandardInputFailsAndTheConsoleGoesOn) {
+  ConsoleCapture console("1\n");
+  EXPECT_EQ(failureOf([&] { console.io().write(rio::ConsoleIn, "(A80)", std::string(80, 'x')); }).cause(),
+            "Cannot write to file opened for READ");
+  int32_t choice = 0;
+  console.io().readFree(rio::ConsoleIn, choice);
+  console.io().write(rio::ConsoleOut, "(I2)", choice);
+  EXPECT_EQ(console.shown(), " 1\r\n");
 }
 
 TEST_F(Units, ReopeningAUnitOnAnotherFileClosesTheFirst) {
