@@ -766,6 +766,15 @@ std::string connectionName(UnitTable& units, int unit) {
   return connection != nullptr ? connection->name() : std::string();
 }
 
+// `fallbackName` names the file where the unit has none; its trailing blanks
+// are taken off only when a failure is reported.
+// The file named in a failure's report: that of the unit, or `fallbackName`
+// where the unit has none (its trailing blanks are taken off only here).
+[[gnu::noinline]] std::string fileNameOf(UnitTable& units, int unit, std::string_view fallbackName) {
+  std::string name = connectionName(units, unit);
+  return name.empty() ? std::string(withoutTrailingBlanks(fallbackName)) : name;
+}
+
 template <class Body>
 void guarded(UnitTable& units, int unit, const SourceLocation& where, Body&& body, std::string_view fallbackName = {}) {
   try {
@@ -773,11 +782,9 @@ void guarded(UnitTable& units, int unit, const SourceLocation& where, Body&& bod
   } catch (const CloseFailure& failure) {
     throw RuntimeError(where, failure.unit(), failure.fileName(), failure.cause());
   } catch (const IoFailure& failure) {
-    std::string name = connectionName(units, unit);
-    throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.cause());
+    throw RuntimeError(where, unit, fileNameOf(units, unit, fallbackName), failure.cause());
   } catch (const FormatError& failure) {
-    std::string name = connectionName(units, unit);
-    throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.what());
+    throw RuntimeError(where, unit, fileNameOf(units, unit, fallbackName), failure.what());
   }
 }
 
@@ -851,7 +858,7 @@ Io::~Io() = default;
 
 void Io::open(At unit, std::string_view name) {
   guarded(
-      state_->units, unit.unit, unit.where, [&] { state_->units.open(unit.unit, name); }, withoutTrailingBlanks(name));
+      state_->units, unit.unit, unit.where, [&] { state_->units.open(unit.unit, name); }, name);
 }
 
 void Io::close(At unit) {
