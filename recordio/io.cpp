@@ -612,22 +612,31 @@ void storeText(InItem& var, std::string_view field) {
   }
 }
 
+// The variable of a list of reals as an item of any list.
+InItem asItem(const InItem& var) { return var; }
+InItem asItem(float* var) { return InItem(*var); }
+
 // A statement item by item, as the format's control performs it, from the
 // start of the record just read.
-[[gnu::noinline]] void readGeneral(const FormatProgram& program, Connection& connection, std::span<InItem> vars) {
+template <class Var>
+[[gnu::noinline]] void readGeneral(const FormatProgram& program, Connection& connection, std::span<Var> vars) {
   UnitInput sink(connection);
   FormatCursor cursor(program);
   int itemNumber = 0;
-  for (InItem& var : vars) {
+  for (const Var& var : vars) {
     const FormatItem& edit = cursor.nextData(sink);
-    readField(connection.record(), connection.position(), edit.op, edit.width, edit.decimals, var, ++itemNumber);
+    InItem item = asItem(var);
+    readField(connection.record(), connection.position(), edit.op, edit.width, edit.decimals, item, ++itemNumber);
   }
 }
 
-// A statement that the plan covers, from the start of the record just read.
-// The position is kept in a local while the fields are read (the text of a
-// field could otherwise alias it) and handed back however the statement ends.
-void readPlanned(const InputPlan& plan, Connection& connection, std::span<InItem> vars) {
+// A statement that the plan covers, from the start of the record just read:
+// `readStep` reads the field of each variable by its step. The position is
+// kept in a local while the fields are read (the text of a field could
+// otherwise alias it) and handed back however the statement ends.
+template <class Var, class ReadStep>
+[[gnu::always_inline]] inline void readPlanned(const InputPlan& plan, Connection& connection, std::span<Var> vars,
+                                               ReadStep readStep) {
   const std::string_view record = connection.record();
   std::size_t position = connection.position();
   struct HandBack {
@@ -637,9 +646,9 @@ void readPlanned(const InputPlan& plan, Connection& connection, std::span<InItem
   } handBack{connection, position};
   const InputPlan::Step* step = plan.steps().data();
   int itemNumber = 0;
-  for (InItem& var : vars) {
+  for (Var& var : vars) {
     position = std::min(position + static_cast<std::size_t>(step->skip), record.size());
-    readField(record, position, step->op, step->width, step->decimals, var, ++itemNumber);
+    readStep(record, position, *step, var, ++itemNumber);
     ++step;
   }
 }
@@ -915,15 +924,47 @@ void Io::writeFree(At unit, std::string_view text) {
   });
 }
 
-void Io::readItems(At unit, Format format, std::span<InItem> vars) {
-  guarded(state_->units, unit.unit, unit.where, [&] {
-    Connection& connection = state_->units.get(unit.unit);
-    const FormatCache::Entry& entry = state_->formats.entry(format.text(), format.isFixed());
-    const FormatProgram& program = entry.program;
-    const InputPlan& plan = state_->inputPlans.of(entry);
+namespace {
+
+// A formatted input statement: the next record, then `read` with the
+// connection, the format's program and its plan.
+template <class Read>
+void readStatement(IoState& state, At unit, Format format, Read read) {
+  guarded(state.units, unit.unit, unit.where, [&] {
+    Connection& connection = state.units.get(unit.unit);
+    const FormatCache::Entry& entry = state.formats.entry(format.text(), format.isFixed());
+    const InputPlan& plan = state.inputPlans.of(entry);
     if (!connection.nextRecord()) throw IoFailure("End of file");
+    read(connection, entry.program, plan);
+  });
+}
+
+}  // namespace
+
+void Io::readItems(At unit, Format format, std::span<InItem> vars) {
+  readStatement(*state_, unit, format, [&](Connection& connection, const FormatProgram& program, const InputPlan& plan) {
     if (vars.size() <= plan.steps().size()) [[likely]] {
-      readPlanned(plan, connection, vars);
+      readPlanned(plan, connection, vars,
+                  [](std::string_view record, std::size_t& position, const InputPlan::Step& step, InItem& var,
+                     int itemNumber) {
+                    readField(record, position, step.op, step.width, step.decimals, var, itemNumber);
+                  });
+    } else {
+      readGeneral(program, connection, vars);
+    }
+  });
+}
+
+// Every step the plan reads by is a real edit here, so the fields are read
+// without the kind of each item.
+void Io::readRealItems(At unit, Format format, std::span<float* const> vars) {
+  readStatement(*state_, unit, format, [&](Connection& connection, const FormatProgram& program, const InputPlan& plan) {
+    if (vars.size() <= plan.realSteps()) [[likely]] {
+      readPlanned(plan, connection, vars,
+                  [](std::string_view record, std::size_t& position, const InputPlan::Step& step, float* const var,
+                     int) {
+                    if (!readRealFieldAt(record, position, step.width, step.decimals, *var)) failBadReal();
+                  });
     } else {
       readGeneral(program, connection, vars);
     }
