@@ -653,6 +653,19 @@ template <class Var, class ReadStep>
   }
 }
 
+// The field of an item of any kind by its step.
+constexpr auto readItemStep = [](std::string_view record, std::size_t& position, const InputPlan::Step& step,
+                                 InItem& var, int itemNumber) {
+  readField(record, position, step.op, step.width, step.decimals, var, itemNumber);
+};
+
+// The field of a real by its step, a real edit: the kind of the item is
+// known.
+constexpr auto readRealStep = [](std::string_view record, std::size_t& position, const InputPlan::Step& step,
+                                 float* const var, int) {
+  if (!readRealFieldAt(record, position, step.width, step.decimals, *var)) failBadReal();
+};
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool endsValue(char c) { return isBlank(c) || c == ',' || c == ';' || c == '/'; }
 
@@ -775,8 +788,6 @@ std::string connectionName(UnitTable& units, int unit) {
   return connection != nullptr ? connection->name() : std::string();
 }
 
-// `fallbackName` names the file where the unit has none; its trailing blanks
-// are taken off only when a failure is reported.
 // The file named in a failure's report: that of the unit, or `fallbackName`
 // where the unit has none (its trailing blanks are taken off only here).
 [[gnu::noinline]] std::string fileNameOf(UnitTable& units, int unit, std::string_view fallbackName) {
@@ -943,33 +954,25 @@ void readStatement(IoState& state, At unit, Format format, Read read) {
 }  // namespace
 
 void Io::readItems(At unit, Format format, std::span<InItem> vars) {
-  readStatement(*state_, unit, format, [&](Connection& connection, const FormatProgram& program, const InputPlan& plan) {
-    if (vars.size() <= plan.steps().size()) [[likely]] {
-      readPlanned(plan, connection, vars,
-                  [](std::string_view record, std::size_t& position, const InputPlan::Step& step, InItem& var,
-                     int itemNumber) {
-                    readField(record, position, step.op, step.width, step.decimals, var, itemNumber);
-                  });
-    } else {
-      readGeneral(program, connection, vars);
-    }
-  });
+  readStatement(*state_, unit, format,
+                [&](Connection& connection, const FormatProgram& program, const InputPlan& plan) {
+                  if (vars.size() <= plan.steps().size()) [[likely]] {
+                    readPlanned(plan, connection, vars, readItemStep);
+                  } else {
+                    readGeneral(program, connection, vars);
+                  }
+                });
 }
 
-// Every step the plan reads by is a real edit here, so the fields are read
-// without the kind of each item.
 void Io::readRealItems(At unit, Format format, std::span<float* const> vars) {
-  readStatement(*state_, unit, format, [&](Connection& connection, const FormatProgram& program, const InputPlan& plan) {
-    if (vars.size() <= plan.realSteps()) [[likely]] {
-      readPlanned(plan, connection, vars,
-                  [](std::string_view record, std::size_t& position, const InputPlan::Step& step, float* const var,
-                     int) {
-                    if (!readRealFieldAt(record, position, step.width, step.decimals, *var)) failBadReal();
-                  });
-    } else {
-      readGeneral(program, connection, vars);
-    }
-  });
+  readStatement(*state_, unit, format,
+                [&](Connection& connection, const FormatProgram& program, const InputPlan& plan) {
+                  if (vars.size() <= plan.realSteps()) [[likely]] {
+                    readPlanned(plan, connection, vars, readRealStep);
+                  } else {
+                    readGeneral(program, connection, vars);
+                  }
+                });
 }
 
 void Io::readFreeItems(At unit, std::span<InItem> vars) {
