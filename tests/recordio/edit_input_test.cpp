@@ -141,7 +141,7 @@ TEST(RealInput, AFieldInItsRecordReadsAsTheFieldCutFromIt) {
 // every power that it is used for.
 TEST(RealInput, AQuotientByProductIsTheFloatDivisionsQuotient) {
   static constexpr std::array<float, rio::LargestProductPower + 1> Powers = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f,
-                                                                           1e5f, 1e6f, 1e7f, 1e8f};
+                                                                             1e5f, 1e6f, 1e7f, 1e8f};
   for (long k = 1; k <= rio::LargestProductPower; ++k) {
     uint64_t differing = 0;
     uint64_t firstDiffering = 0;
