@@ -171,6 +171,51 @@ class LineFolder {
   std::filesystem::path path_;
 };
 
+// Conductor records as line data files hold them: every field filled,
+// blank fields, signs, fields cut by the record's end.
+constexpr std::array<const char*, 8> ConductorRecords{
+    " 1  0.1172   1.108  0.0375   -22.0    90.0    30.0 2    18.0",
+    " 2                           -25.0    70.0",
+    " 1  0.3146   1.043 0.03339  -4.921  59.055    44.3 2    13.8",
+    " 2  0.3146   1.043 0.03339   0.000  72.178    44.3 2    13.8",
+    " 0  2.4930    11.1  1.3540    0.00   30.50     7.2 1",
+    " 3                           -10.00   14.50",
+    " 0   1.503   0.385 0.00208   -14.0   115.0    20.0 1",
+    " 1  0.1126   1.047 0.03369 -13.944  90.223    32.8 1",
+};
+
+// The conductor records of a line data file read one statement a record,
+// as the file reader reads them; the file is opened again after its last.
+void conductorRecordReading(benchmark::State& state) {
+  const LineFolder folder;
+  const std::string name = folder.file("RECORDS.LAT");
+  constexpr int RecordsInFile = 4096;
+  {
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr) throw std::runtime_error("cannot write the records");
+    for (int k = 0; k < RecordsInFile; ++k) {
+      std::fputs(ConductorRecords[static_cast<std::size_t>(k) % ConductorRecords.size()], file);
+      std::fputs("\r\n", file);
+    }
+    std::fclose(file);
+  }
+  rio::Io io;
+  std::array<float, 9> v{};
+  int left = 0;
+  for (auto _ : state) {
+    if (left == 0) {
+      io.close(1);
+      io.open(1, name);
+      left = RecordsInFile;
+    }
+    io.read(1, "(F2.0,6F8.3,F2.0,F8.3)", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+    benchmark::DoNotOptimize(v.data());
+    --left;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(conductorRecordReading);
+
 // The double-circuit line of the folder read into run, its echo to the
 // null device.
 void readLine(const LineFolder& folder, torvela::Run& run) {

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <algorithm>
 #include <string>
 
 #include "build_settings.h"
@@ -95,9 +96,12 @@ void finishCycle(Run& run) {
 }
 
 FileName formFileName(const BaseName& baseName, std::string_view extension) {
-  std::string name(baseName.trimmed());
-  name += extension;
-  return FileName(name);
+  static_assert(BaseName::length <= FileName::length);
+  FileName name;
+  const std::string_view base = baseName.trimmed();
+  char* const extensionAt = std::copy(base.begin(), base.end(), name.data());
+  std::copy_n(extension.begin(), std::min(extension.size(), FileName::length - base.size()), extensionAt);
+  return name;
 }
 
 void writeBanner(rio::Io& io, int unit) {

@@ -25,7 +25,7 @@ void writeCaseRule(rio::Io& io);
 template <std::size_t N>
 rio::FixedText<N> copyCaseText(rio::Io& io, int unit, rio::Format format) {
   rio::FixedText<N> text;
-  io.read(unit, format.text(), text);
+  io.read(unit, format, text);
   io.write(ReportUnit, format, text);
   return text;
 }

@@ -44,6 +44,20 @@ inline const char* firstOtherThan(const char* at, const char* end, char c) {
   return at;
 }
 
+// The end of [at, end) once the bytes `c` at its end are taken off: `at`
+// when every byte is `c`.
+inline const char* endWithout(const char* at, const char* end, char c) {
+  using namespace byte_scan;
+  if constexpr (ByWords) {
+    for (; end - at >= 8; end -= 8) {
+      const uint64_t differing = zeroWhereEqual(end - 8, c);
+      if (differing != 0) return end - std::countl_zero(differing) / 8;
+    }
+  }
+  while (end != at && end[-1] == c) --end;
+  return end;
+}
+
 // The first byte of [at, end) that is `c`; `end` when there is none. The
 // lowest byte that the test marks is always a zero byte: a false mark only
 // arises from a borrow out of a zero byte below it.

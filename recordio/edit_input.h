@@ -35,7 +35,11 @@ bool readGeneralRealFieldAt(std::string_view record, std::size_t& position, int 
     position = static_cast<std::size_t>(next - record.data());
     return true;
   }
-  return readGeneralRealFieldAt(record, position, width, decimals, value);
+  // By a copy, so that the caller's position need not stand in memory.
+  std::size_t generalPosition = position;
+  const bool read = readGeneralRealFieldAt(record, generalPosition, width, decimals, value);
+  position = generalPosition;
+  return read;
 }
 
 // Iw field: blanks ignored, an empty field is 0.

@@ -4,11 +4,18 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
+
+#include "recordio/byte_scan.h"
 
 namespace rio {
 
 // The text without its trailing blanks.
 constexpr std::string_view withoutTrailingBlanks(std::string_view text) {
+  if (!std::is_constant_evaluated() && !text.empty()) {
+    const char* const end = endWithout(text.data(), text.data() + text.size(), ' ');
+    return text.substr(0, static_cast<std::size_t>(end - text.data()));
+  }
   std::size_t n = text.size();
   while (n > 0 && text[n - 1] == ' ') --n;
   return text.substr(0, n);

@@ -44,6 +44,7 @@ InputPlan::InputPlan(const FormatProgram& program) {
   } catch (const FormatError&) {
     // Too many control items: the general way reports it when it gets there.
   }
+  while (realSteps_ < steps_.size() && steps_[realSteps_].op == Op::Real) ++realSteps_;
 }
 
 }  // namespace rio

@@ -29,12 +29,15 @@ class InputPlan {
 
   explicit InputPlan(const FormatProgram& program);
   std::span<const Step> steps() const { return steps_; }
+  // How many steps from the first are real edits.
+  std::size_t realSteps() const { return realSteps_; }
 
  private:
   // Planned edits at most: a longer statement goes the general way.
   static constexpr std::size_t MostEdits = 64;
 
   std::vector<Step> steps_;
+  std::size_t realSteps_ = 0;
 };
 
 }  // namespace rio

@@ -612,22 +612,31 @@ void storeText(InItem& var, std::string_view field) {
   }
 }
 
+// The variable of a list of reals as an item of any list.
+InItem asItem(const InItem& var) { return var; }
+InItem asItem(float* var) { return InItem(*var); }
+
 // A statement item by item, as the format's control performs it, from the
 // start of the record just read.
-[[gnu::noinline]] void readGeneral(const FormatProgram& program, Connection& connection, std::span<InItem> vars) {
+template <class Var>
+[[gnu::noinline]] void readGeneral(const FormatProgram& program, Connection& connection, std::span<Var> vars) {
   UnitInput sink(connection);
   FormatCursor cursor(program);
   int itemNumber = 0;
-  for (InItem& var : vars) {
+  for (const Var& var : vars) {
     const FormatItem& edit = cursor.nextData(sink);
-    readField(connection.record(), connection.position(), edit.op, edit.width, edit.decimals, var, ++itemNumber);
+    InItem item = asItem(var);
+    readField(connection.record(), connection.position(), edit.op, edit.width, edit.decimals, item, ++itemNumber);
   }
 }
 
-// A statement that the plan covers, from the start of the record just read.
-// The position is kept in a local while the fields are read (the text of a
-// field could otherwise alias it) and handed back however the statement ends.
-void readPlanned(const InputPlan& plan, Connection& connection, std::span<InItem> vars) {
+// A statement that the plan covers, from the start of the record just read:
+// `readStep` reads the field of each variable by its step. The position is
+// kept in a local while the fields are read (the text of a field could
+// otherwise alias it) and handed back however the statement ends.
+template <class Var, class ReadStep>
+[[gnu::always_inline]] inline void readPlanned(const InputPlan& plan, Connection& connection, std::span<Var> vars,
+                                               ReadStep readStep) {
   const std::string_view record = connection.record();
   std::size_t position = connection.position();
   struct HandBack {
@@ -637,12 +646,25 @@ void readPlanned(const InputPlan& plan, Connection& connection, std::span<InItem
   } handBack{connection, position};
   const InputPlan::Step* step = plan.steps().data();
   int itemNumber = 0;
-  for (InItem& var : vars) {
+  for (Var& var : vars) {
     position = std::min(position + static_cast<std::size_t>(step->skip), record.size());
-    readField(record, position, step->op, step->width, step->decimals, var, ++itemNumber);
+    readStep(record, position, *step, var, ++itemNumber);
     ++step;
   }
 }
+
+// The field of an item of any kind by its step.
+constexpr auto readItemStep = [](std::string_view record, std::size_t& position, const InputPlan::Step& step,
+                                 InItem& var, int itemNumber) {
+  readField(record, position, step.op, step.width, step.decimals, var, itemNumber);
+};
+
+// The field of a real by its step, a real edit: the kind of the item is
+// known.
+constexpr auto readRealStep = [](std::string_view record, std::size_t& position, const InputPlan::Step& step,
+                                 float* const var, int) {
+  if (!readRealFieldAt(record, position, step.width, step.decimals, *var)) failBadReal();
+};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool endsValue(char c) { return isBlank(c) || c == ',' || c == ';' || c == '/'; }
@@ -766,6 +788,13 @@ std::string connectionName(UnitTable& units, int unit) {
   return connection != nullptr ? connection->name() : std::string();
 }
 
+// The file named in a failure's report: that of the unit, or `fallbackName`
+// where the unit has none (its trailing blanks are taken off only here).
+[[gnu::noinline]] std::string fileNameOf(UnitTable& units, int unit, std::string_view fallbackName) {
+  std::string name = connectionName(units, unit);
+  return name.empty() ? std::string(withoutTrailingBlanks(fallbackName)) : name;
+}
+
 template <class Body>
 void guarded(UnitTable& units, int unit, const SourceLocation& where, Body&& body, std::string_view fallbackName = {}) {
   try {
@@ -773,11 +802,9 @@ void guarded(UnitTable& units, int unit, const SourceLocation& where, Body&& bod
   } catch (const CloseFailure& failure) {
     throw RuntimeError(where, failure.unit(), failure.fileName(), failure.cause());
   } catch (const IoFailure& failure) {
-    std::string name = connectionName(units, unit);
-    throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.cause());
+    throw RuntimeError(where, unit, fileNameOf(units, unit, fallbackName), failure.cause());
   } catch (const FormatError& failure) {
-    std::string name = connectionName(units, unit);
-    throw RuntimeError(where, unit, name.empty() ? std::string(fallbackName) : name, failure.what());
+    throw RuntimeError(where, unit, fileNameOf(units, unit, fallbackName), failure.what());
   }
 }
 
@@ -851,7 +878,7 @@ Io::~Io() = default;
 
 void Io::open(At unit, std::string_view name) {
   guarded(
-      state_->units, unit.unit, unit.where, [&] { state_->units.open(unit.unit, name); }, withoutTrailingBlanks(name));
+      state_->units, unit.unit, unit.where, [&] { state_->units.open(unit.unit, name); }, name);
 }
 
 void Io::close(At unit) {
@@ -908,19 +935,44 @@ void Io::writeFree(At unit, std::string_view text) {
   });
 }
 
-void Io::readItems(At unit, Format format, std::span<InItem> vars) {
-  guarded(state_->units, unit.unit, unit.where, [&] {
-    Connection& connection = state_->units.get(unit.unit);
-    const FormatCache::Entry& entry = state_->formats.entry(format.text(), format.isFixed());
-    const FormatProgram& program = entry.program;
-    const InputPlan& plan = state_->inputPlans.of(entry);
+namespace {
+
+// A formatted input statement: the next record, then `read` with the
+// connection, the format's program and its plan.
+template <class Read>
+void readStatement(IoState& state, At unit, Format format, Read read) {
+  guarded(state.units, unit.unit, unit.where, [&] {
+    Connection& connection = state.units.get(unit.unit);
+    const FormatCache::Entry& entry = state.formats.entry(format.text(), format.isFixed());
+    const InputPlan* const kept = std::get<const InputPlan*>(entry.plans);
+    const InputPlan& plan = kept != nullptr ? *kept : state.inputPlans.of(entry);
     if (!connection.nextRecord()) throw IoFailure("End of file");
-    if (vars.size() <= plan.steps().size()) [[likely]] {
-      readPlanned(plan, connection, vars);
-    } else {
-      readGeneral(program, connection, vars);
-    }
+    read(connection, entry.program, plan);
   });
+}
+
+}  // namespace
+
+void Io::readItems(At unit, Format format, std::span<InItem> vars) {
+  readStatement(*state_, unit, format,
+                [&](Connection& connection, const FormatProgram& program, const InputPlan& plan) {
+                  if (vars.size() <= plan.steps().size()) [[likely]] {
+                    readPlanned(plan, connection, vars, readItemStep);
+                  } else {
+                    readGeneral(program, connection, vars);
+                  }
+                });
+}
+
+void Io::readRealItems(At unit, Format format, std::span<float* const> vars) {
+  readStatement(*state_, unit, format,
+                [&](Connection& connection, const FormatProgram& program, const InputPlan& plan) {
+                  if (vars.size() <= plan.realSteps()) [[likely]] {
+                    readPlanned(plan, connection, vars, readRealStep);
+                  } else {
+                    readGeneral(program, connection, vars);
+                  }
+                });
 }
 
 void Io::readFreeItems(At unit, std::span<InItem> vars) {

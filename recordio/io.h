@@ -72,30 +72,34 @@ struct At {
 class Format {
  public:
   template <std::size_t N>
-  consteval Format(const char (&text)[N]) : text_(text, lengthOf(text, N)), fixed_(true) {}  // NOLINT
+  consteval Format(const char (&text)[N]) : data_(text), length_(lengthOf(text, N)), fixed_(true) {}  // NOLINT
   template <class Text>
-  requires std::is_same_v<Text, const char*> Format(Text text) : text_(text) {}  // NOLINT
-  Format(std::string_view text) : text_(text) {}                                 // NOLINT
-  Format(const std::string& text) : text_(text) {}                               // NOLINT
+  requires std::is_same_v<Text, const char*> Format(Text text) : Format(std::string_view(text)) {}  // NOLINT
+  Format(std::string_view text)  // NOLINT
+      : data_(text.data()), length_(static_cast<uint32_t>(text.size())) {}
+  Format(const std::string& text) : Format(std::string_view(text)) {}  // NOLINT
   // A format kept in a constant of the program.
   static consteval Format fixed(std::string_view text) { return Format(text, lengthOf(text.data(), text.size())); }
 
-  constexpr std::string_view text() const { return text_; }
+  constexpr std::string_view text() const { return {data_, length_}; }
   constexpr bool isFixed() const { return fixed_; }
 
  private:
   // An empty view made fixed stands at an address of its own, as every fixed text does.
   consteval Format(std::string_view text, std::size_t length)
-      : text_(text.data() == nullptr ? std::string_view("") : text.substr(0, length)), fixed_(true) {}
+      : data_(text.data() == nullptr ? "" : text.data()), length_(static_cast<uint32_t>(length)), fixed_(true) {}
   // Reading every character when the program is built is what makes sure
   // that the text is a constant: a variable's characters cannot be read then.
-  static consteval std::size_t lengthOf(const char* text, std::size_t size) {
+  static consteval uint32_t lengthOf(const char* text, std::size_t size) {
     std::size_t length = 0;
     while (length < size && text[length] != '\0') ++length;
     for (std::size_t at = length; at < size; ++at) static_cast<void>(text[at]);
-    return length;
+    return static_cast<uint32_t>(length);
   }
-  std::string_view text_;
+  // Sixteen bytes, so that a statement takes its format in two registers
+  // rather than as a copy through memory. No format text is 4 GiB long.
+  const char* data_ = nullptr;
+  uint32_t length_ = 0;
   bool fixed_ = false;
 };
 
@@ -212,8 +216,13 @@ class Io {
 
   template <class... Vars>
   void read(At unit, Format format, Vars&... vars) {
-    std::array<InItem, sizeof...(Vars)> list{InItem(vars)...};
-    readItems(unit, format, list);
+    if constexpr (sizeof...(Vars) > 0 && (std::is_same_v<Vars, float> && ...)) {
+      const std::array<float*, sizeof...(Vars)> list{&vars...};
+      readRealItems(unit, format, list);
+    } else {
+      std::array<InItem, sizeof...(Vars)> list{InItem(vars)...};
+      readItems(unit, format, list);
+    }
   }
   template <class... Vars>
   void readFree(At unit, Vars&... vars) {
@@ -224,6 +233,8 @@ class Io {
   void writeItems(At unit, Format format, std::span<const OutItem> items);
   void writeInternalItems(InternalTarget target, std::string_view format, std::span<const OutItem> items);
   void readItems(At unit, Format format, std::span<InItem> vars);
+  // A list of reals only, read as readItems reads it.
+  void readRealItems(At unit, Format format, std::span<float* const> vars);
   void readFreeItems(At unit, std::span<InItem> vars);
 
   bool isConnected(int unit) const;

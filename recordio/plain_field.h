@@ -31,10 +31,30 @@ struct DecimalValue {
   long exponent = 0;
 };
 
+// The powers of ten 10^-k up to which quotientByProduct divides.
+inline constexpr long LargestProductPower = 8;
+
+// digits / 10^k for digits up to 2^24 and k from 1 to LargestProductPower,
+// rounded to float as the float division rounds it, but by a product, which
+// takes less time. The double nearest to 10^-k times the digits (rounded to
+// double) lies within 2^-52 of the quotient, relatively. The quotient is
+// either a float or no dyadic number, so it is never a rounding boundary of
+// floats, and one that is no float stands at least 2^-25 / 10^k from every
+// boundary, relatively: more than 2^-52 for k up to 8. No boundary lies
+// between the two, so both round to the same float. A test compares every
+// such product with the division.
+inline float quotientByProduct(uint64_t digits, long k) {
+  static constexpr std::array<double, LargestProductPower + 1> NearestInversePowers = {1e0,  1e-1, 1e-2, 1e-3, 1e-4,
+                                                                                       1e-5, 1e-6, 1e-7, 1e-8};
+  const auto exactDigits = static_cast<double>(static_cast<int64_t>(digits));
+  return static_cast<float>(exactDigits * NearestInversePowers[static_cast<std::size_t>(k)]);
+}
+
 // When the digits and the power of ten are both exact floats, one float
 // multiplication or division of them is the decimal value correctly rounded
-// (IEEE arithmetic rounds its exact result), as strtof rounds it. Only where
-// the compiler evaluates float expressions in float itself.
+// (IEEE arithmetic rounds its exact result), as strtof rounds it; the usual
+// division is done as a product that rounds alike. Only where the compiler
+// evaluates float and double expressions in their own types.
 inline bool exactFloatOf(const DecimalValue& decimal, bool negative, float& value) {
   static constexpr std::array<float, 11> ExactPowersOfTen = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                                              1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
@@ -44,9 +64,14 @@ inline bool exactFloatOf(const DecimalValue& decimal, bool negative, float& valu
       decimal.exponent < -LargestExactPower || decimal.exponent > LargestExactPower) {
     return false;
   }
-  const float digits = static_cast<float>(decimal.digits);
-  const float power = ExactPowersOfTen[static_cast<std::size_t>(std::abs(decimal.exponent))];
-  const float magnitude = decimal.exponent < 0 ? digits / power : digits * power;
+  float magnitude = 0.0f;
+  if (decimal.exponent < 0 && decimal.exponent >= -LargestProductPower) {
+    magnitude = quotientByProduct(decimal.digits, -decimal.exponent);
+  } else {
+    const auto digits = static_cast<float>(static_cast<int64_t>(decimal.digits));
+    const float power = ExactPowersOfTen[static_cast<std::size_t>(std::abs(decimal.exponent))];
+    magnitude = decimal.exponent < 0 ? digits / power : digits * power;
+  }
   value = negative ? -magnitude : magnitude;
   return true;
 }

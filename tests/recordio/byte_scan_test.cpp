@@ -7,9 +7,10 @@
 namespace {
 
 // Every length up to three words, the byte looked for (or the first other
-// byte) at every place or nowhere, among bytes that differ from it in the
-// lowest bit, the highest bit or the two highest: those a faulty word test
-// (a borrow between bytes, a high bit taken for a match) confuses with it.
+// byte, which is also the last one) at every place or nowhere, among bytes
+// that differ from it in the lowest bit, the highest bit or the two highest:
+// those a faulty word test (a borrow between bytes, a high bit taken for a
+// match) confuses with it.
 TEST(ByteScan, FindsTheFirstMatchAtEveryPlace) {
   for (const char c : {',', ' ', '\0', '\x80', '\xff'}) {
     for (std::size_t length = 0; length <= 24; ++length) {
@@ -25,6 +26,10 @@ TEST(ByteScan, FindsTheFirstMatchAtEveryPlace) {
         std::string same(length, c);
         if (place < length) same[place] = static_cast<char>(c ^ "\x01\x80\xc0"[place % 3]);
         EXPECT_EQ(rio::firstOtherThan(same.data(), same.data() + length, c) - same.data(), static_cast<long>(place))
+            << int(c) << " length " << length;
+        // From the other end: the last other byte is the one at `place`.
+        const long end = place < length ? static_cast<long>(place) + 1 : 0;
+        EXPECT_EQ(rio::endWithout(same.data(), same.data() + length, c) - same.data(), end)
             << int(c) << " length " << length;
       }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -132,6 +133,23 @@ TEST(RealInput, AFieldInItsRecordReadsAsTheFieldCutFromIt) {
     ASSERT_EQ(read, cutRead) << where;
     ASSERT_EQ(bitsOf(value), bitsOf(cutValue)) << where;
     ASSERT_EQ(position, cutPosition) << where;
+  }
+}
+
+// The reading works a quotient of digits by a small power of ten out as a
+// product: it must be the float division's quotient for every digits and
+// every power that it is used for.
+TEST(RealInput, AQuotientByProductIsTheFloatDivisionsQuotient) {
+  static constexpr std::array<float, rio::LargestProductPower + 1> Powers = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f,
+                                                                             1e5f, 1e6f, 1e7f, 1e8f};
+  for (long k = 1; k <= rio::LargestProductPower; ++k) {
+    uint64_t differing = 0;
+    uint64_t firstDiffering = 0;
+    for (uint64_t digits = 0; digits <= (uint64_t{1} << 24); ++digits) {
+      const float quotient = static_cast<float>(digits) / Powers[static_cast<std::size_t>(k)];
+      if (bitsOf(rio::quotientByProduct(digits, k)) != bitsOf(quotient) && differing++ == 0) firstDiffering = digits;
+    }
+    EXPECT_EQ(differing, 0u) << "10^-" << k << ", first at " << firstDiffering;
   }
 }
 

@@ -245,20 +245,31 @@ std::ostream& operator<<(std::ostream& os, const StatementOutcome& o) {
   return os << "stored '" << o.stored << "' cause '" << o.cause << "' next '" << o.nextRecord << "'";
 }
 
-StatementOutcome readStatement(const std::string& typed, const std::string& format, std::string_view kinds) {
+// How a statement hands its list over: items of any kind, or (for reals
+// only) the list of reals.
+enum class ListOf { Items, Reals };
+
+StatementOutcome readStatement(const std::string& typed, const std::string& format, std::string_view kinds,
+                               ListOf listOf = ListOf::Items) {
   ConsoleCapture console(typed);
   std::vector<int32_t> integers(kinds.size(), -1);
   std::vector<float> reals(kinds.size(), -1.0f);
   std::vector<rio::FixedText<6>> texts(kinds.size(), rio::FixedText<6>("?"));
   std::vector<rio::InItem> vars;
+  std::vector<float*> realVars;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     if (kinds[i] == 'i') vars.emplace_back(integers[i]);
     if (kinds[i] == 'r') vars.emplace_back(reals[i]);
+    if (kinds[i] == 'r') realVars.push_back(&reals[i]);
     if (kinds[i] == 't') vars.emplace_back(texts[i]);
   }
   StatementOutcome outcome;
   try {
-    console.io().readItems(5, format, vars);
+    if (listOf == ListOf::Reals) {
+      console.io().readRealItems(5, format, realVars);
+    } else {
+      console.io().readItems(5, format, vars);
+    }
   } catch (const rio::RuntimeError& error) {
     outcome.cause = error.cause();
   }
@@ -280,7 +291,8 @@ StatementOutcome readStatement(const std::string& typed, const std::string& form
 // A format of moves and data edits is read by its plan, unless a tab to
 // column 1 stands before them: that changes nothing but makes the format's
 // control read it item by item. Both must store, fail and leave the input
-// alike, also when the list has more items than the format has edits.
+// alike, also when the list has more items than the format has edits; and
+// a list of reals handed over as such, as it is when handed over as items.
 TEST(FormattedInput, AStatementReadsAlikeByItsPlanAndItemByItem) {
   std::mt19937_64 random(20261233);
   static constexpr std::string_view Bytes = "0123456789    .,-+xE";
@@ -288,11 +300,12 @@ TEST(FormattedInput, AStatementReadsAlikeByItsPlanAndItemByItem) {
     std::string edits;
     std::string kinds;
     const std::size_t count = 1 + random() % 5;
+    const bool realEdits = random() % 2 == 0;
     for (std::size_t k = 0; k < count; ++k) {
       if (!edits.empty()) edits += ',';
       if (random() % 4 == 0) edits += std::to_string(1 + random() % 3) + "X,";
       const int width = 1 + static_cast<int>(random() % 9);
-      switch (random() % 4) {
+      switch (realEdits ? 3 : random() % 4) {
         case 0:
           edits += 'I' + std::to_string(width);
           kinds += 'i';
@@ -317,6 +330,11 @@ TEST(FormattedInput, AStatementReadsAlikeByItsPlanAndItemByItem) {
     const StatementOutcome planned = readStatement(typed, '(' + edits + ')', kinds);
     const StatementOutcome itemByItem = readStatement(typed, "(T1," + edits + ')', kinds);
     ASSERT_EQ(planned, itemByItem) << '"' << typed << "\" (" << edits << ") " << kinds;
+    if (kinds.find_first_not_of('r') != std::string::npos) continue;
+    for (const std::string& format : {'(' + edits + ')', "(T1," + edits + ')', "(I1," + edits + ')'}) {
+      ASSERT_EQ(readStatement(typed, format, kinds, ListOf::Reals), readStatement(typed, format, kinds))
+          << '"' << typed << "\" " << format << ' ' << kinds;
+    }
   }
 }
 
