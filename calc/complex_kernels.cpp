@@ -27,6 +27,85 @@ inline void subtract(Complex& element, ExtendedComplex value) {
   element.im = static_cast<float>(element.im - value.im);
 }
 
+// The real shortcut. A matrix of potential coefficients is real: every
+// imaginary part is a zero of one sign or the other. While the factors of an
+// update are finite and their real parts not zero, the complex update takes
+// fewer operations for the same bits:
+// - the real part of a product, x.re * y.re - x.im * y.im, takes a zero from
+//   a product of two floats, which extended precision holds exactly and
+//   which is not zero: the difference is that product itself;
+// - every imaginary part formed is a zero, from products and sums of finite
+//   floats and zeros. These are exact in any precision, so float arithmetic
+//   gives each zero with the very sign the extended operations give it.
+
+// A factor of the shortcut: finite, its real part not zero, its imaginary
+// part a zero.
+inline bool isNonzeroReal(Complex z) { return z.im == 0.0f && z.re != 0.0f && std::isfinite(z.re); }
+
+// Whether the n elements from first, stride apart, are factors of the shortcut.
+bool allNonzeroReal(const Complex* first, int n, int stride) {
+  for (int p = 0; p < n; ++p)
+    if (!isNonzeroReal(first[p * stride])) return false;
+  return true;
+}
+
+// Whether every imaginary part of the leading n x n block is a zero.
+bool imaginaryPartsAreZeros(const Complex* m, int ld, int n) {
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      if (m[i + ld * j].im != 0.0f) return false;
+  return true;
+}
+
+// column -= t * pivotColumn over n elements.
+void subtractMultiple(Complex* column, Complex t, const Complex* pivotColumn, int n) {
+  for (int l = 0; l < n; ++l) subtract(column[l], extend(t) * extend(pivotColumn[l]));
+}
+
+// The same with t and the pivot column factors of the shortcut and every
+// imaginary part of column a zero.
+void subtractRealMultiple(Complex* column, Complex t, const Complex* pivotColumn, int n) {
+  const long double tRe = t.re;
+  for (int l = 0; l < n; ++l) {
+    const Complex p = pivotColumn[l];
+    column[l].re = static_cast<float>(column[l].re - tRe * p.re);
+    column[l].im = column[l].im - (t.re * p.im + t.im * p.re);
+  }
+}
+
+// One step of the Kron reduction: m(r, c) -= m(r, k) * m(k, c) / m(k, k) for
+// r, c < k, the pivot prepared once.
+void eliminate(Complex* m, int ld, int k, const ScaledDivisor& pivot) {
+  const Complex* const pivotColumn = m + ld * k;
+  for (int r = 0; r < k; ++r) {
+    const ExtendedComplex left = extend(pivotColumn[r]);
+    for (int c = 0; c < k; ++c) subtract(m[r + ld * c], divide(left * extend(m[k + ld * c]), pivot));
+  }
+}
+
+// The same step with the pivot, its column and its row factors of the
+// shortcut and every imaginary part a zero. The divisor is then the real
+// part of the pivot itself, its ratio a zero: the real part of a quotient is
+// the product over that divisor; its imaginary part, (im - re * ratio) /
+// divisor, a zero whose sign the product of the signs of the factors of re
+// gives as well as re.
+void eliminateReal(Complex* m, int ld, int k, const ScaledDivisor& pivot) {
+  const Complex* const pivotColumn = m + ld * k;
+  const long double d = pivot.denominator;
+  const float ratio = static_cast<float>(pivot.ratio), divisor = static_cast<float>(pivot.denominator);
+  for (int r = 0; r < k; ++r) {
+    const Complex left = pivotColumn[r];
+    const long double leftRe = left.re;
+    for (int c = 0; c < k; ++c) {
+      const Complex right = m[k + ld * c];
+      Complex& element = m[r + ld * c];
+      element.re = static_cast<float>(element.re - leftRe * right.re / d);
+      const float productIm = left.re * right.im + left.im * right.re;
+      element.im = element.im - (productIm - left.re * ratio * right.re) / divisor;
+    }
+  }
+}
+
 }  // namespace
 
 void complexProduct3(const Complex* a, const Complex* b, Complex* c, int ldB) {
@@ -53,34 +132,46 @@ void complexClear(Complex* m, int n) {
   for (int p = 0; p < n * n; ++p) m[p] = Complex{};
 }
 
+// A step that is not all shortcut may leave a not-a-number in an imaginary
+// part: the block is looked at again before the shortcut is taken further.
 void complexInvert(Complex* m, int ld, int n) {
   if (n < 1 || n > ld) return;
+  bool real = imaginaryPartsAreZeros(m, ld, n);
   for (int pivot = 0; pivot < n; ++pivot) {
     Complex* const pivotColumn = m + ld * pivot;
     const Complex p = roundToFloat(scaledDivide({1.0L, 0.0L}, pivotColumn[pivot]));
     pivotColumn[pivot] = {1.0f, 0.0f};
     for (int l = 0; l < n; ++l) store(pivotColumn[l], extend(p) * extend(pivotColumn[l]));
+    const bool realPivotColumn = real && allNonzeroReal(pivotColumn, n, 1);
+    bool allShortcut = realPivotColumn;
     for (int k = 0; k < n; ++k) {
       if (k == pivot) continue;
       Complex* const column = m + ld * k;
       const Complex t = column[pivot];
       column[pivot] = Complex{};
-      for (int l = 0; l < n; ++l) subtract(column[l], extend(t) * extend(pivotColumn[l]));
+      if (realPivotColumn && isNonzeroReal(t)) {
+        subtractRealMultiple(column, t, pivotColumn, n);
+      } else {
+        subtractMultiple(column, t, pivotColumn, n);
+        allShortcut = false;
+      }
     }
+    if (real && !allShortcut) real = imaginaryPartsAreZeros(m, ld, n);
   }
 }
 
 // The pivot divides every update of its step: prepared once per step.
 void kronEliminate(Complex* m, int ld, int n, int kept) {
   if (kept < 1 || kept >= n || n > ld) return;
+  bool real = imaginaryPartsAreZeros(m, ld, n);
   for (int k = n - 1; k >= kept; --k) {
     const Complex* const pivotColumn = m + ld * k;
     const ScaledDivisor pivot = prepareDivisor(pivotColumn[k]);
-    for (int r = 0; r < k; ++r) {
-      const ExtendedComplex left = extend(pivotColumn[r]);
-      for (int c = 0; c < k; ++c) {
-        subtract(m[r + ld * c], divide(left * extend(m[k + ld * c]), pivot));
-      }
+    if (real && isNonzeroReal(pivotColumn[k]) && allNonzeroReal(pivotColumn, k, 1) && allNonzeroReal(m + k, k, ld)) {
+      eliminateReal(m, ld, k, pivot);
+    } else {
+      eliminate(m, ld, k, pivot);
+      if (real) real = imaginaryPartsAreZeros(m, ld, n);
     }
   }
 }
