@@ -29,14 +29,17 @@ inline void subtract(Complex& element, ExtendedComplex value) {
 
 // The real shortcut. A matrix of potential coefficients is real: every
 // imaginary part is a zero of one sign or the other. While the factors of an
-// update are finite and their real parts not zero, the complex update takes
-// fewer operations for the same bits:
+// update are real, finite and not zero, the complex update takes fewer
+// operations for the same bits:
 // - the real part of a product, x.re * y.re - x.im * y.im, takes a zero from
 //   a product of two floats, which extended precision holds exactly and
 //   which is not zero: the difference is that product itself;
-// - every imaginary part formed is a zero, from products and sums of finite
-//   floats and zeros. These are exact in any precision, so float arithmetic
-//   gives each zero with the very sign the extended operations give it.
+// - the imaginary part of the update is a zero, from products and sums of
+//   finite floats and zeros. These are exact in any precision, so float
+//   arithmetic gives the zero with the very sign the extended operations
+//   give it, and the element's imaginary part less that zero is, in float as
+//   in extended precision, that part itself or, for a zero, the zero the
+//   sign rules give; a not-a-number stays the same quiet not-a-number.
 
 // A factor of the shortcut: finite, its real part not zero, its imaginary
 // part a zero.
@@ -49,21 +52,12 @@ bool allNonzeroReal(const Complex* first, int n, int stride) {
   return true;
 }
 
-// Whether every imaginary part of the leading n x n block is a zero.
-bool imaginaryPartsAreZeros(const Complex* m, int ld, int n) {
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i)
-      if (m[i + ld * j].im != 0.0f) return false;
-  return true;
-}
-
 // column -= t * pivotColumn over n elements.
 void subtractMultiple(Complex* column, Complex t, const Complex* pivotColumn, int n) {
   for (int l = 0; l < n; ++l) subtract(column[l], extend(t) * extend(pivotColumn[l]));
 }
 
-// The same with t and the pivot column factors of the shortcut and every
-// imaginary part of column a zero.
+// The same with t and the pivot column factors of the shortcut.
 void subtractRealMultiple(Complex* column, Complex t, const Complex* pivotColumn, int n) {
   const long double tRe = t.re;
   for (int l = 0; l < n; ++l) {
@@ -84,11 +78,12 @@ void eliminate(Complex* m, int ld, int k, const ScaledDivisor& pivot) {
 }
 
 // The same step with the pivot, its column and its row factors of the
-// shortcut and every imaginary part a zero. The divisor is then the real
-// part of the pivot itself, its ratio a zero: the real part of a quotient is
-// the product over that divisor; its imaginary part, (im - re * ratio) /
-// divisor, a zero whose sign the product of the signs of the factors of re
-// gives as well as re.
+// shortcut. The divisor is then the pivot's real part itself and its ratio a
+// zero: the real part of a quotient is the real product over that divisor,
+// its imaginary part (im - re * ratio) / divisor a zero. re * ratio, a zero
+// whose sign is the product of the signs of its factors, is formed in float
+// as left * ratio * right, a zero from the first product on, so that a
+// product beyond the range of a float never meets the zero.
 void eliminateReal(Complex* m, int ld, int k, const ScaledDivisor& pivot) {
   const Complex* const pivotColumn = m + ld * k;
   const long double d = pivot.denominator;
@@ -132,18 +127,14 @@ void complexClear(Complex* m, int n) {
   for (int p = 0; p < n * n; ++p) m[p] = Complex{};
 }
 
-// A step that is not all shortcut may leave a not-a-number in an imaginary
-// part: the block is looked at again before the shortcut is taken further.
 void complexInvert(Complex* m, int ld, int n) {
   if (n < 1 || n > ld) return;
-  bool real = imaginaryPartsAreZeros(m, ld, n);
   for (int pivot = 0; pivot < n; ++pivot) {
     Complex* const pivotColumn = m + ld * pivot;
     const Complex p = roundToFloat(scaledDivide({1.0L, 0.0L}, pivotColumn[pivot]));
     pivotColumn[pivot] = {1.0f, 0.0f};
     for (int l = 0; l < n; ++l) store(pivotColumn[l], extend(p) * extend(pivotColumn[l]));
-    const bool realPivotColumn = real && allNonzeroReal(pivotColumn, n, 1);
-    bool allShortcut = realPivotColumn;
+    const bool realPivotColumn = allNonzeroReal(pivotColumn, n, 1);
     for (int k = 0; k < n; ++k) {
       if (k == pivot) continue;
       Complex* const column = m + ld * k;
@@ -153,25 +144,21 @@ void complexInvert(Complex* m, int ld, int n) {
         subtractRealMultiple(column, t, pivotColumn, n);
       } else {
         subtractMultiple(column, t, pivotColumn, n);
-        allShortcut = false;
       }
     }
-    if (real && !allShortcut) real = imaginaryPartsAreZeros(m, ld, n);
   }
 }
 
 // The pivot divides every update of its step: prepared once per step.
 void kronEliminate(Complex* m, int ld, int n, int kept) {
   if (kept < 1 || kept >= n || n > ld) return;
-  bool real = imaginaryPartsAreZeros(m, ld, n);
   for (int k = n - 1; k >= kept; --k) {
     const Complex* const pivotColumn = m + ld * k;
     const ScaledDivisor pivot = prepareDivisor(pivotColumn[k]);
-    if (real && isNonzeroReal(pivotColumn[k]) && allNonzeroReal(pivotColumn, k, 1) && allNonzeroReal(m + k, k, ld)) {
+    if (isNonzeroReal(pivotColumn[k]) && allNonzeroReal(pivotColumn, k, 1) && allNonzeroReal(m + k, k, ld)) {
       eliminateReal(m, ld, k, pivot);
     } else {
       eliminate(m, ld, k, pivot);
-      if (real) real = imaginaryPartsAreZeros(m, ld, n);
     }
   }
 }

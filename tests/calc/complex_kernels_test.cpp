@@ -133,7 +133,7 @@ class OperandBits {
   }
   // Mostly a zero of either sign, as in a real matrix.
   float imaginaryPart() {
-    if (random_() % 500 == 0) return part();
+    if (random_() % 50 == 0) return part();
     return random_() % 2 == 0 ? 0.0f : -0.0f;
   }
   int below(int bound) { return static_cast<int>(random_() % static_cast<unsigned>(bound)); }
