@@ -1,6 +1,8 @@
 #include "calc/complex_kernels.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 // The two parts of an element are stored one by one, each straight from the
 // extended register it is rounded from; packing them into one vector store
@@ -42,8 +44,14 @@ inline void subtract(Complex& element, ExtendedComplex value) {
 //   sign rules give; a not-a-number stays the same quiet not-a-number.
 
 // A factor of the shortcut: finite, its real part not zero, its imaginary
-// part a zero.
-inline bool isNonzeroReal(Complex z) { return z.im == 0.0f && z.re != 0.0f && std::isfinite(z.re); }
+// part a zero. Told by the bits: without its sign, a finite float that is
+// not zero lies from 1 to the largest finite one, 0x7f7fffff.
+inline bool isNonzeroReal(Complex z) {
+  constexpr std::uint32_t magnitude = 0x7fffffff, largestFinite = 0x7f7fffff;
+  const std::uint32_t re = std::bit_cast<std::uint32_t>(z.re) & magnitude;
+  const std::uint32_t im = std::bit_cast<std::uint32_t>(z.im) & magnitude;
+  return (im | (re - 1 >= largestFinite)) == 0;
+}
 
 // Whether the n elements from first, stride apart, are factors of the shortcut.
 bool allNonzeroReal(const Complex* first, int n, int stride) {
@@ -58,13 +66,15 @@ void subtractMultiple(Complex* column, Complex t, const Complex* pivotColumn, in
 }
 
 // The same with t and the pivot column factors of the shortcut.
+// The real parts in extended precision and the imaginary ones in float
+// each have a loop of their own, which keeps the parts apart in their
+// registers.
 void subtractRealMultiple(Complex* column, Complex t, const Complex* pivotColumn, int n) {
   const long double tRe = t.re;
-  for (int l = 0; l < n; ++l) {
-    const Complex p = pivotColumn[l];
-    column[l].re = static_cast<float>(column[l].re - tRe * p.re);
-    column[l].im = column[l].im - (t.re * p.im + t.im * p.re);
-  }
+#pragma GCC unroll 2
+  for (int l = 0; l < n; ++l) column[l].re = static_cast<float>(column[l].re - tRe * pivotColumn[l].re);
+#pragma GCC unroll 2
+  for (int l = 0; l < n; ++l) column[l].im = column[l].im - (t.re * pivotColumn[l].im + t.im * pivotColumn[l].re);
 }
 
 // One step of the Kron reduction: m(r, c) -= m(r, k) * m(k, c) / m(k, k) for
