@@ -79,12 +79,12 @@ void subtractRealMultiple(Complex* column, Complex t, const Complex* pivotColumn
 
 // One step of the Kron reduction: m(r, c) -= m(r, k) * m(k, c) / m(k, k) for
 // r, c < k, the pivot prepared once.
+// The factor from the pivot column is read afresh for each update: held
+// in registers beside the divisor it would leave too few for the rest.
 void eliminate(Complex* m, int ld, int k, const ScaledDivisor& pivot) {
   const Complex* const pivotColumn = m + ld * k;
-  for (int r = 0; r < k; ++r) {
-    const ExtendedComplex left = extend(pivotColumn[r]);
-    for (int c = 0; c < k; ++c) subtract(m[r + ld * c], divide(left * extend(m[k + ld * c]), pivot));
-  }
+  for (int r = 0; r < k; ++r)
+    for (int c = 0; c < k; ++c) subtract(m[r + ld * c], divide(extend(pivotColumn[r]) * extend(m[k + ld * c]), pivot));
 }
 
 // The same step with the pivot, its column and its row factors of the
@@ -93,20 +93,25 @@ void eliminate(Complex* m, int ld, int k, const ScaledDivisor& pivot) {
 // its imaginary part (im - re * ratio) / divisor a zero. re * ratio, a zero
 // whose sign is the product of the signs of its factors, is formed in float
 // as left * ratio * right, a zero from the first product on, so that a
-// product beyond the range of a float never meets the zero.
+// product beyond the range of a float never meets the zero; a zero over the
+// divisor is that zero times 1 with the divisor's sign.
 void eliminateReal(Complex* m, int ld, int k, const ScaledDivisor& pivot) {
   const Complex* const pivotColumn = m + ld * k;
   const long double d = pivot.denominator;
-  const float ratio = static_cast<float>(pivot.ratio), divisor = static_cast<float>(pivot.denominator);
+  const float ratio = static_cast<float>(pivot.ratio);
+  const float divisorSign = std::copysign(1.0f, static_cast<float>(pivot.denominator));
   for (int r = 0; r < k; ++r) {
     const Complex left = pivotColumn[r];
     const long double leftRe = left.re;
     for (int c = 0; c < k; ++c) {
-      const Complex right = m[k + ld * c];
       Complex& element = m[r + ld * c];
-      element.re = static_cast<float>(element.re - leftRe * right.re / d);
+      element.re = static_cast<float>(element.re - leftRe * m[k + ld * c].re / d);
+    }
+    const float leftRatio = left.re * ratio;
+    for (int c = 0; c < k; ++c) {
+      const Complex right = m[k + ld * c];
       const float productIm = left.re * right.im + left.im * right.re;
-      element.im = element.im - (productIm - left.re * ratio * right.re) / divisor;
+      m[r + ld * c].im -= (productIm - leftRatio * right.re) * divisorSign;
     }
   }
 }
