@@ -60,6 +60,29 @@ bool allNonzeroReal(const Complex* first, int n, int stride) {
   return true;
 }
 
+// 1 / pivot. For a factor of the shortcut the scaled division has a zero for
+// its ratio and the real part for its denominator: the quotient is 1 / re
+// and +0 / re, a zero with the sign of re.
+Complex reciprocal(Complex pivot) {
+  if (isNonzeroReal(pivot)) return {static_cast<float>(1.0L / pivot.re), std::copysign(0.0f, pivot.re)};
+  return roundToFloat(scaledDivide({1.0L, 0.0L}, pivot));
+}
+
+// column *= p over n elements, by the shortcut where both factors allow it.
+void scale(Complex* column, Complex p, int n) {
+  const bool realP = isNonzeroReal(p);
+  const long double pRe = p.re;
+  for (int l = 0; l < n; ++l) {
+    const Complex c = column[l];
+    if (realP && isNonzeroReal(c)) {
+      column[l].re = static_cast<float>(pRe * c.re);
+      column[l].im = p.re * c.im + p.im * c.re;
+    } else {
+      store(column[l], extend(p) * extend(c));
+    }
+  }
+}
+
 // column -= t * pivotColumn over n elements.
 void subtractMultiple(Complex* column, Complex t, const Complex* pivotColumn, int n) {
   for (int l = 0; l < n; ++l) subtract(column[l], extend(t) * extend(pivotColumn[l]));
@@ -71,9 +94,7 @@ void subtractMultiple(Complex* column, Complex t, const Complex* pivotColumn, in
 // registers.
 void subtractRealMultiple(Complex* column, Complex t, const Complex* pivotColumn, int n) {
   const long double tRe = t.re;
-#pragma GCC unroll 2
   for (int l = 0; l < n; ++l) column[l].re = static_cast<float>(column[l].re - tRe * pivotColumn[l].re);
-#pragma GCC unroll 2
   for (int l = 0; l < n; ++l) column[l].im = column[l].im - (t.re * pivotColumn[l].im + t.im * pivotColumn[l].re);
 }
 
@@ -146,9 +167,9 @@ void complexInvert(Complex* m, int ld, int n) {
   if (n < 1 || n > ld) return;
   for (int pivot = 0; pivot < n; ++pivot) {
     Complex* const pivotColumn = m + ld * pivot;
-    const Complex p = roundToFloat(scaledDivide({1.0L, 0.0L}, pivotColumn[pivot]));
+    const Complex p = reciprocal(pivotColumn[pivot]);
     pivotColumn[pivot] = {1.0f, 0.0f};
-    for (int l = 0; l < n; ++l) store(pivotColumn[l], extend(p) * extend(pivotColumn[l]));
+    scale(pivotColumn, p, n);
     const bool realPivotColumn = allNonzeroReal(pivotColumn, n, 1);
     for (int k = 0; k < n; ++k) {
       if (k == pivot) continue;
