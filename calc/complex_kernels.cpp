@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // The two parts of an element are stored one by one, each straight from the
 // extended register it is rounded from; packing them into one vector store
@@ -44,13 +45,16 @@ inline void subtract(Complex& element, ExtendedComplex value) {
 //   sign rules give; a not-a-number stays the same quiet not-a-number.
 
 // A factor of the shortcut: finite, its real part not zero, its imaginary
-// part a zero. Told by the bits: without its sign, a finite float that is
-// not zero lies from 1 to the largest finite one, 0x7f7fffff.
+// part a zero. Told by the bits of both parts at once, each without its
+// sign: less 1, they are below the largest finite float, 0x7f7fffff, only
+// for an imaginary part 0 and a real part from 1 to that largest one (a
+// real part 0 borrows from the imaginary part and makes the number huge).
 inline bool isNonzeroReal(Complex z) {
-  constexpr std::uint32_t magnitude = 0x7fffffff, largestFinite = 0x7f7fffff;
-  const std::uint32_t re = std::bit_cast<std::uint32_t>(z.re) & magnitude;
-  const std::uint32_t im = std::bit_cast<std::uint32_t>(z.im) & magnitude;
-  return (im | (re - 1 >= largestFinite)) == 0;
+  constexpr std::uint64_t magnitudes = 0x7fffffff7fffffff, largestFinite = 0x7f7fffff;
+  std::uint64_t parts = std::uint64_t{std::bit_cast<std::uint32_t>(z.im)} << 32 | std::bit_cast<std::uint32_t>(z.re);
+  // The same bits read as one word where the real part comes first in it.
+  if constexpr (std::endian::native == std::endian::little && sizeof z == sizeof parts) std::memcpy(&parts, &z, sizeof parts);
+  return (parts & magnitudes) - 1 < largestFinite;
 }
 
 // Whether the n elements from first, stride apart, are factors of the shortcut.
