@@ -92,14 +92,17 @@ void subtractMultiple(Complex* column, Complex t, const Complex* pivotColumn, in
   for (int l = 0; l < n; ++l) subtract(column[l], extend(t) * extend(pivotColumn[l]));
 }
 
-// The same with t and the pivot column factors of the shortcut.
-// The real parts in extended precision and the imaginary ones in float
-// each have a loop of their own, which keeps the parts apart in their
-// registers.
+// The same with t and the pivot column factors of the shortcut. The real
+// part is stored before the imaginary part reads the pivot column: the
+// store may be to the same memory for all the compiler knows, so each part
+// reads the pivot element in its own registers, the extended ones and the
+// float ones, and neither is moved into the other through memory.
 void subtractRealMultiple(Complex* column, Complex t, const Complex* pivotColumn, int n) {
   const long double tRe = t.re;
-  for (int l = 0; l < n; ++l) column[l].re = static_cast<float>(column[l].re - tRe * pivotColumn[l].re);
-  for (int l = 0; l < n; ++l) column[l].im = column[l].im - (t.re * pivotColumn[l].im + t.im * pivotColumn[l].re);
+  for (int l = 0; l < n; ++l) {
+    column[l].re = static_cast<float>(column[l].re - tRe * pivotColumn[l].re);
+    column[l].im = column[l].im - (t.re * pivotColumn[l].im + t.im * pivotColumn[l].re);
+  }
 }
 
 // One step of the Kron reduction: m(r, c) -= m(r, k) * m(k, c) / m(k, k) for
@@ -128,15 +131,15 @@ void eliminateReal(Complex* m, int ld, int k, const ScaledDivisor& pivot) {
   for (int r = 0; r < k; ++r) {
     const Complex left = pivotColumn[r];
     const long double leftRe = left.re;
-    for (int c = 0; c < k; ++c) {
-      Complex& element = m[r + ld * c];
-      element.re = static_cast<float>(element.re - leftRe * m[k + ld * c].re / d);
-    }
     const float leftRatio = left.re * ratio;
+    // Each part reads the row element in its own registers, as in the
+    // inversion's shortcut.
     for (int c = 0; c < k; ++c) {
-      const Complex right = m[k + ld * c];
-      const float productIm = left.re * right.im + left.im * right.re;
-      m[r + ld * c].im -= (productIm - leftRatio * right.re) * divisorSign;
+      const Complex* const right = m + k + ld * c;
+      Complex& element = m[r + ld * c];
+      element.re = static_cast<float>(element.re - leftRe * right->re / d);
+      const float productIm = left.re * right->im + left.im * right->re;
+      element.im -= (productIm - leftRatio * right->re) * divisorSign;
     }
   }
 }
