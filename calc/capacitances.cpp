@@ -43,11 +43,13 @@ void setScaledRealParts(RealMatrix8& parts, const ComplexMatrix8& w, int n, long
     for (int j = 1; j <= n; ++j) parts(i, j) = static_cast<float>(scale * w(i, j).re);
 }
 
-// Everything of the 8 x 8 matrix outside its leading m x m block becomes 0.
+// The circuits are joined from the leading 6 x 6 block alone: what of it
+// lies outside the leading m x m block becomes 0.
+constexpr int JoinedOrder = 6;
+
 void clearOutsidePhaseBlock(ComplexMatrix8& w, int m) {
-  for (int j = 1; j <= WorkOrder; ++j)
-    for (int i = 1; i <= WorkOrder; ++i)
-      if (i > m || j > m) w(i, j) = {0.0f, 0.0f};
+  for (int j = 1; j <= JoinedOrder; ++j)
+    for (int i = j > m ? 1 : m + 1; i <= JoinedOrder; ++i) w(i, j) = {0.0f, 0.0f};
 }
 
 // From the capacitances of the real conductors to those of the m phase

@@ -21,6 +21,7 @@ inline float rounded(double value) { return static_cast<float>(value); }
 // Whether a and b have the same bits: then any function of the one has, for
 // the other, the value already formed.
 inline bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+inline bool sameBits(rio::Complex a, rio::Complex b) { return sameBits(a.re, b.re) && sameBits(a.im, b.im); }
 
 inline float log(float x) { return rounded(systemMath.log(static_cast<double>(x))); }
 // Correctly rounded by IEEE 754 itself: the processor's own instruction.

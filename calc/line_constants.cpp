@@ -121,6 +121,14 @@ LineConstantValues lineConstantValues(const LineData& line, const UnitSystemCons
   for (int s = 0; s < 3; ++s) {
     const Complex z = Z012(s + 1, s + 1);
     const Complex c = C012(s + 1, s + 1);
+    // The constants of a sequence depend on its impedance and capacitance
+    // alone: the negative sequence of a transposed line often has the bits
+    // of the positive one, and then its constants.
+    if (s > 0 && fmath::sameBits(z, Z012(s, s)) && fmath::sameBits(c, C012(s, s))) {
+      values.propagationConstants[s] = values.propagationConstants[s - 1];
+      values.characteristicImpedances[s] = values.characteristicImpedances[s - 1];
+      continue;
+    }
     values.propagationConstants[s] = polar(propagationConstant(z, c, omega));
     values.characteristicImpedances[s] = polar(characteristicImpedance(z, c, omega));
   }

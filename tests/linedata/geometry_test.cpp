@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -152,6 +153,34 @@ TEST(GeometryStepTest, BundlesOnACircle) {
   LineData line;
   setConductorGeometry(line, conductor(0.1f, 20, 10, 0, 20, 0, 2, 0.36f), 1);
   EXPECT_NEAR(line.inductanceDistances(1, 1), 0.06f, 1e-7);
+}
+
+// A bundle set right after another takes the other's diagonals only when
+// everything they come from has the same bits; otherwise it gets what it
+// gets after an unlike bundle.
+TEST(GeometryStepTest, ABundleSharesTheDiagonalsOfTheOneBeforeOnlyForTheSameBits) {
+  const ConductorRecord before = conductor(0.1f, 20, 10, 0, 20, 0, 3, 0.4f);
+  const ConductorRecord unlike = conductor(0.1f, 25, 12, 0, 20, 0, 4, 0.5f);
+  const std::vector<ConductorRecord> cases{
+      before,
+      conductor(0.1f, 20, 10, 3, 25, 0, 3, 0.4f),  // elsewhere: the same bundle
+      conductor(0.1f, 20, 10.5f, 0, 20, 0, 3, 0.4f),
+      conductor(0.1f, 21, 10, 0, 20, 0, 3, 0.4f),
+      conductor(0.1f, 20, 10, 0, 20, 0, 3, 0.41f),
+      conductor(0.1f, 20, 10, 0, 20, 0, 2, 0.4f),
+      conductor(0.1f, 20, 10, 0, 20, 0, 3, -0.0f),
+      conductor(0.1f, 20, 10, 0, 20, 0, 3, std::numeric_limits<float>::quiet_NaN())};
+  auto diagonalsAfter = [](const ConductorRecord& first, const ConductorRecord& second) {
+    LineData line;
+    setConductorGeometry(line, first, 1);
+    setConductorGeometry(line, second, 2);
+    return std::array<float, 2>{line.inductanceDistances(2, 2), line.capacitanceDistances(2, 2)};
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const std::array<float, 2> shared = diagonalsAfter(before, cases[k]);
+    const std::array<float, 2> alone = diagonalsAfter(unlike, cases[k]);
+    EXPECT_EQ(std::memcmp(shared.data(), alone.data(), sizeof shared), 0) << k;
+  }
 }
 
 TEST(GeometryStepTest, SagChangesNothing) {
