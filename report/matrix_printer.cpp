@@ -151,10 +151,34 @@ void printSquare(rio::Io& io, const SquareLayout& layout, const Matrix& matrix, 
   }
 }
 
-struct Layout3 {
-  rio::Format row;
-  rio::Format labelledRow;
-  rio::Format separator;
+// A 3 x 3 row and the separator record after it as one format: the row's
+// text up to its closing parenthesis, a slash, the separator's items. One
+// statement of it writes the same two records as the two statements do,
+// for the cost of one: the row has as many items as its format has edits.
+class RowThenSeparator {
+ public:
+  constexpr RowThenSeparator(rio::Format row, rio::Format separator) {
+    append(row.text().substr(0, row.text().size() - 1));
+    append("/");
+    append(separator.text().substr(1));
+  }
+  constexpr std::string_view view() const { return {bytes_.data(), size_}; }
+
+ private:
+  constexpr void append(std::string_view text) {
+    for (const char c : text) bytes_[size_++] = c;
+  }
+  std::array<char, 80> bytes_{};
+  std::size_t size_ = 0;
+};
+
+// The rows of a 3 x 3 matrix: plain, labelled, plain, parted by separators.
+struct Rows3 {
+  RowThenSeparator first;
+  RowThenSeparator labelled;
+  rio::Format last;
+  constexpr Rows3(rio::Format row, rio::Format labelledRow, rio::Format separator)
+      : first(row, separator), labelled(labelledRow, separator), last(row) {}
 };
 
 constexpr rio::Format ImpedanceRow3 = "(18X,'(',3(F7.3,A2,F7.3,' '),' )')";
@@ -165,39 +189,66 @@ constexpr rio::Format CapacitanceSeparator3 = "(18X,'(',34X,')')";
 constexpr rio::Format SusceptanceRow3 = "(18X,'(',3(F9.4,3X),' )')";
 constexpr rio::Format SusceptanceSeparator3 = "(18X,'(',37X,')')";
 
+constexpr Rows3 ZabcTotalRows{ImpedanceRow3, "(9X,'[Z]abc = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
+constexpr Rows3 Z012Rows{ImpedanceRow3, "(9X,'[Z]012 = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
+constexpr Rows3 Z012PerUnitRows{PerUnitImpedanceRow3, "(9X,'[Z]012 = (',3(F7.5,A2,F7.5,' '),' )')",
+                                ImpedanceSeparator3};
+constexpr Rows3 CabcRows{CapacitanceRow3, "(9X,'[C]abc = ( ',3(F8.4,3X),')')", CapacitanceSeparator3};
+constexpr Rows3 C012Rows{CapacitanceRow3, "(9X,'[C]012 = (',3(F8.4,3X),' )')", CapacitanceSeparator3};
+constexpr Rows3 BabcRows{SusceptanceRow3, "(9X,'[B]abc = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
+constexpr Rows3 B012Rows{SusceptanceRow3, "(9X,'[B]012 = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
+
+// The three row formats of a layout, fixed for the run: a statement finds
+// them by their address.
+struct Layout3 {
+  rio::Format first;
+  rio::Format labelled;
+  rio::Format last;
+};
+consteval Layout3 layoutOf(const Rows3& rows) {
+  return {rio::Format::fixed(rows.first.view()), rio::Format::fixed(rows.labelled.view()), rows.last};
+}
+
 constexpr Layout3 layoutOf(Complex3Kind kind) {
+  constexpr Layout3 ZabcTotal = layoutOf(ZabcTotalRows);
+  constexpr Layout3 Z012 = layoutOf(Z012Rows);
+  constexpr Layout3 Z012PerUnit = layoutOf(Z012PerUnitRows);
   switch (kind) {
     case Complex3Kind::ZabcTotal:
-      return {ImpedanceRow3, "(9X,'[Z]abc = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
+      return ZabcTotal;
     case Complex3Kind::Z012:
-      return {ImpedanceRow3, "(9X,'[Z]012 = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
+      return Z012;
     case Complex3Kind::Z012PerUnit:
       break;
   }
-  return {PerUnitImpedanceRow3, "(9X,'[Z]012 = (',3(F7.5,A2,F7.5,' '),' )')", ImpedanceSeparator3};
+  return Z012PerUnit;
 }
 
 constexpr Layout3 layoutOf(Real3Kind kind) {
+  constexpr Layout3 Cabc = layoutOf(CabcRows);
+  constexpr Layout3 C012 = layoutOf(C012Rows);
+  constexpr Layout3 Babc = layoutOf(BabcRows);
+  constexpr Layout3 B012 = layoutOf(B012Rows);
   switch (kind) {
     case Real3Kind::Cabc:
-      return {CapacitanceRow3, "(9X,'[C]abc = ( ',3(F8.4,3X),')')", CapacitanceSeparator3};
+      return Cabc;
     case Real3Kind::C012:
-      return {CapacitanceRow3, "(9X,'[C]012 = (',3(F8.4,3X),' )')", CapacitanceSeparator3};
+      return C012;
     case Real3Kind::Babc:
-      return {SusceptanceRow3, "(9X,'[B]abc = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
+      return Babc;
     case Real3Kind::B012:
       break;
   }
-  return {SusceptanceRow3, "(9X,'[B]012 = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
+  return B012;
 }
 
-// Row 1 plain, row 2 labelled, row 3 plain, parted by separators.
+// Row 1 plain, row 2 labelled, row 3 plain; the first two with the
+// separator that follows them.
 template <class WriteRow>
-void print3(rio::Io& io, const Layout3& layout, WriteRow writeRow) {
-  for (int i = 1; i <= 3; ++i) {
-    writeRow(i == 2 ? layout.labelledRow : layout.row, i);
-    if (i < 3) io.write(ReportUnit, layout.separator);
-  }
+void print3(const Layout3& layout, WriteRow writeRow) {
+  writeRow(layout.first, 1);
+  writeRow(layout.labelled, 2);
+  writeRow(layout.last, 3);
 }
 
 }  // namespace
@@ -256,7 +307,7 @@ void signPass(ReportState& state, const ComplexMatrix3& matrix) {
 
 void printComplex3(rio::Io& io, const ReportState& state, Complex3Kind kind, const ComplexMatrix3& matrix,
                    float magnitudeSign) {
-  print3(io, layoutOf(kind), [&](rio::Format format, int i) {
+  print3(layoutOf(kind), [&](rio::Format format, int i) {
     const auto magnitude = [&](int j) { return std::copysign(std::fabs(matrix(i, j).im), magnitudeSign); };
     const auto& sign = state.signTexts;
     const int s = 3 * (i - 1);
@@ -266,12 +317,12 @@ void printComplex3(rio::Io& io, const ReportState& state, Complex3Kind kind, con
 }
 
 void printReal3(rio::Io& io, const RealMatrix3& matrix, Real3Kind kind) {
-  print3(io, layoutOf(kind),
+  print3(layoutOf(kind),
          [&](rio::Format format, int i) { io.write(ReportUnit, format, matrix(i, 1), matrix(i, 2), matrix(i, 3)); });
 }
 
 void printReal3(rio::Io& io, const ComplexMatrix3& matrix, Real3Kind kind) {
-  print3(io, layoutOf(kind), [&](rio::Format format, int i) {
+  print3(layoutOf(kind), [&](rio::Format format, int i) {
     io.write(ReportUnit, format, matrix(i, 1).re, matrix(i, 2).re, matrix(i, 3).re);
   });
 }
