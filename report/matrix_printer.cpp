@@ -106,11 +106,44 @@ constexpr std::string_view formatOrBlank(const RowText& text) {
 // The texts as formats fixed for the run: a statement finds them by their address.
 consteval rio::Format fixedFormat(const RowText& text) { return rio::Format::fixed(formatOrBlank(text)); }
 
+// A row format and the record after it (a separator or a label line) as
+// one format: the row's text up to its closing parenthesis, a slash, the
+// other's items. One statement of it writes the same two records as the
+// two statements do, for the cost of one, where the row has as many items
+// as its format has edits. No text where either has none.
+class RowThenSeparator {
+ public:
+  constexpr RowThenSeparator() = default;
+  constexpr RowThenSeparator(std::string_view row, std::string_view separator) {
+    if (row.empty() || separator.empty()) return;
+    append(row.substr(0, row.size() - 1));
+    append("/");
+    append(separator.substr(1));
+  }
+  constexpr RowThenSeparator(rio::Format row, rio::Format separator) : RowThenSeparator(row.text(), separator.text()) {}
+  constexpr std::string_view view() const { return {bytes_.data(), size_}; }
+
+ private:
+  constexpr void append(std::string_view text) {
+    for (const char c : text) bytes_[size_++] = c;
+  }
+  std::array<char, 100> bytes_{};
+  std::size_t size_ = 0;
+};
+
+consteval rio::Format fixedFormat(const RowThenSeparator& text) { return rio::Format::fixed(text.view()); }
+
+// The formats of an n x n matrix; where all of them are those of order n,
+// each row but the last is written with the record after it.
 struct SquareLayout {
   rio::Format separator;
   rio::Format row;
   rio::Format labelledRow;
   rio::Format labelLine;
+  bool joined;
+  rio::Format rowThenSeparator;
+  rio::Format rowThenLabelLine;
+  rio::Format labelledRowThenSeparator;
 };
 
 struct ComplexFormats {
@@ -136,6 +169,59 @@ consteval std::array<RealFormats, MaxOrder + 1> realFormatsByOrder(std::index_se
 constexpr auto ComplexFormatsByOrder = complexFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
 constexpr auto RealFormatsByOrder = realFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
 
+// The rows of each order joined with the records that may follow them.
+struct ComplexJoinedTexts {
+  RowThenSeparator rowThenSeparator, rowThenLabelLine, labelledRowThenSeparator;
+};
+struct RealJoinedTexts {
+  RowThenSeparator rowThenSeparator, rowThenLabelLineP, rowThenLabelLineC, labelledRowPThenSeparator,
+      labelledRowCThenSeparator;
+};
+constexpr ComplexJoinedTexts complexJoinedOf(const ComplexTexts& t) {
+  return {{t.row.view(), t.separator.view()},
+          {t.row.view(), t.labelLine.view()},
+          {t.labelledRow.view(), t.separator.view()}};
+}
+constexpr RealJoinedTexts realJoinedOf(const RealTexts& t) {
+  return {{t.row.view(), t.separator.view()},
+          {t.row.view(), t.labelLineP.view()},
+          {t.row.view(), t.labelLineC.view()},
+          {t.labelledRowP.view(), t.separator.view()},
+          {t.labelledRowC.view(), t.separator.view()}};
+}
+template <class Joined, class Texts, std::size_t Orders>
+constexpr std::array<Joined, Orders> joinedByOrder(const std::array<Texts, Orders>& texts,
+                                                   Joined (*joinedOf)(const Texts&)) {
+  std::array<Joined, Orders> joined{};
+  for (std::size_t n = 0; n < Orders; ++n) joined[n] = joinedOf(texts[n]);
+  return joined;
+}
+constexpr auto ComplexJoinedTextsByOrder = joinedByOrder(ComplexTextsByOrder, complexJoinedOf);
+constexpr auto RealJoinedTextsByOrder = joinedByOrder(RealTextsByOrder, realJoinedOf);
+
+struct ComplexJoinedFormats {
+  rio::Format rowThenSeparator, rowThenLabelLine, labelledRowThenSeparator;
+};
+struct RealJoinedFormats {
+  rio::Format rowThenSeparator, rowThenLabelLineP, rowThenLabelLineC, labelledRowPThenSeparator,
+      labelledRowCThenSeparator;
+};
+template <std::size_t... N>
+consteval std::array<ComplexJoinedFormats, MaxOrder + 1> complexJoinedFormatsByOrder(std::index_sequence<N...>) {
+  constexpr auto& t = ComplexJoinedTextsByOrder;
+  return {ComplexJoinedFormats{fixedFormat(t[N].rowThenSeparator), fixedFormat(t[N].rowThenLabelLine),
+                               fixedFormat(t[N].labelledRowThenSeparator)}...};
+}
+template <std::size_t... N>
+consteval std::array<RealJoinedFormats, MaxOrder + 1> realJoinedFormatsByOrder(std::index_sequence<N...>) {
+  constexpr auto& t = RealJoinedTextsByOrder;
+  return {RealJoinedFormats{fixedFormat(t[N].rowThenSeparator), fixedFormat(t[N].rowThenLabelLineP),
+                            fixedFormat(t[N].rowThenLabelLineC), fixedFormat(t[N].labelledRowPThenSeparator),
+                            fixedFormat(t[N].labelledRowCThenSeparator)}...};
+}
+constexpr auto ComplexJoinedFormatsByOrder = complexJoinedFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
+constexpr auto RealJoinedFormatsByOrder = realJoinedFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
+
 // n odd: the label stands on the middle row; n even: on a line of its own
 // after row n/2. Rows are parted by separators.
 template <class Matrix>
@@ -144,33 +230,21 @@ void printSquare(rio::Io& io, const SquareLayout& layout, const Matrix& matrix, 
   const bool odd = n % 2 == 1;
   for (int i = 1; i <= n; ++i) {
     const auto items = rowItems(matrix, i, std::make_index_sequence<MaxOrder>{});
-    const rio::Format format = (odd && i == n / 2 + 1) ? layout.labelledRow : layout.row;
-    io.writeItems(ReportUnit, format, std::span(items.data(), static_cast<std::size_t>(n)));
+    const std::span row(items.data(), static_cast<std::size_t>(n));
+    const bool labelled = odd && i == n / 2 + 1;
+    const bool labelLineAfter = !odd && i == n / 2;
+    if (i < n && layout.joined) {
+      const rio::Format& joined = labelled         ? layout.labelledRowThenSeparator
+                                  : labelLineAfter ? layout.rowThenLabelLine
+                                                   : layout.rowThenSeparator;
+      io.writeItems(ReportUnit, joined, row);
+      continue;
+    }
+    io.writeItems(ReportUnit, labelled ? layout.labelledRow : layout.row, row);
     if (i == n) break;
-    io.write(ReportUnit, (!odd && i == n / 2) ? layout.labelLine : layout.separator);
+    io.write(ReportUnit, labelLineAfter ? layout.labelLine : layout.separator);
   }
 }
-
-// A 3 x 3 row and the separator record after it as one format: the row's
-// text up to its closing parenthesis, a slash, the separator's items. One
-// statement of it writes the same two records as the two statements do,
-// for the cost of one: the row has as many items as its format has edits.
-class RowThenSeparator {
- public:
-  constexpr RowThenSeparator(rio::Format row, rio::Format separator) {
-    append(row.text().substr(0, row.text().size() - 1));
-    append("/");
-    append(separator.text().substr(1));
-  }
-  constexpr std::string_view view() const { return {bytes_.data(), size_}; }
-
- private:
-  constexpr void append(std::string_view text) {
-    for (const char c : text) bytes_[size_++] = c;
-  }
-  std::array<char, 80> bytes_{};
-  std::size_t size_ = 0;
-};
 
 // The rows of a 3 x 3 matrix: plain, labelled, plain, parted by separators.
 struct Rows3 {
@@ -279,17 +353,27 @@ RealRowFormats realRowFormats(const ReportState& state) {
 }
 
 void printComplexMatrix(rio::Io& io, const ReportState& state, const ComplexMatrix8& matrix, int n) {
-  const ComplexFormats& formats = ComplexFormatsByOrder[static_cast<std::size_t>(state.complexOrder)];
-  printSquare(io, {formats.separator, formats.row, formats.labelledRow, formats.labelLine}, matrix, n);
+  const auto order = static_cast<std::size_t>(state.complexOrder);
+  const ComplexFormats& formats = ComplexFormatsByOrder[order];
+  const ComplexJoinedFormats& joined = ComplexJoinedFormatsByOrder[order];
+  printSquare(io,
+              {formats.separator, formats.row, formats.labelledRow, formats.labelLine, state.complexOrder == n,
+               joined.rowThenSeparator, joined.rowThenLabelLine, joined.labelledRowThenSeparator},
+              matrix, n);
 }
 
 void printRealMatrix(rio::Io& io, const ReportState& state, const RealMatrix8& matrix, int n, RealLabel label) {
   const RealFormats& formats = RealFormatsByOrder[static_cast<std::size_t>(state.realOrder)];
   const RealFormats& capacitance = RealFormatsByOrder[static_cast<std::size_t>(state.capacitanceRowOrder)];
+  const RealJoinedFormats& joined = RealJoinedFormatsByOrder[static_cast<std::size_t>(state.realOrder)];
   const bool p = label == RealLabel::P;
+  // The labelled row of C is of its own order.
+  const bool sameOrders = state.realOrder == n && (p || state.capacitanceRowOrder == n);
   printSquare(io,
               {formats.separator, formats.row, p ? formats.labelledRowP : capacitance.labelledRowC,
-               p ? formats.labelLineP : formats.labelLineC},
+               p ? formats.labelLineP : formats.labelLineC, sameOrders, joined.rowThenSeparator,
+               p ? joined.rowThenLabelLineP : joined.rowThenLabelLineC,
+               p ? joined.labelledRowPThenSeparator : joined.labelledRowCThenSeparator},
               matrix, n);
 }
 
