@@ -126,6 +126,24 @@ void formattedRecordToFile(benchmark::State& state) {
 }
 BENCHMARK(formattedRecordToFile);
 
+// The rows the reports print most, by the planned way: a 3 x 3 impedance
+// row of nine F fields between sign texts, and a row of three wider ones.
+void reportRowsToFile(benchmark::State& state) {
+  rio::Io io;
+  io.open(2, "/dev/null");
+  const rio::FixedText<2> plus("+j");
+  const rio::FixedText<2> minus("-j");
+  const auto& v = ReportFieldValues;
+  for (auto _ : state) {
+    io.write(2, "(9X,'[Z]abc = (',3(F7.3,A2,F7.3,' '),' )')", v[0], plus, v[1], v[2], minus, v[3], v[4], plus,
+             v[5]);
+    io.write(2, "(18X,'(',3(F9.4,3X),' )')", v[6], v[7], v[8]);
+  }
+  io.close(2);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 9);
+}
+BENCHMARK(reportRowsToFile);
+
 // A double circuit with bundles of two and two ground wires, English units.
 constexpr const char* DoubleCircuitLine =
     "BANCO DE PRUEBAS\r\n"

@@ -1,7 +1,9 @@
 #include "report/calculation_report.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "linedata/conductor_catalogue.h"
 #include "recordio/unit_numbers.h"
@@ -10,40 +12,63 @@
 namespace torvela::report {
 namespace {
 
+// The items of three rows, one after the other.
+template <std::size_t N, std::size_t... I>
+std::array<rio::OutItem, 3 * N> joined(const std::array<std::array<rio::OutItem, N>, 3>& rows,
+                                       std::index_sequence<I...>) {
+  return {rows[I / N][I % N]...};
+}
+template <std::size_t N>
+std::array<rio::OutItem, 3 * N> joined(const std::array<rio::OutItem, N>& first, const std::array<rio::OutItem, N>& second,
+                                       const std::array<rio::OutItem, N>& third) {
+  return joined<N>({first, second, third}, std::make_index_sequence<3 * N>{});
+}
+
 bool isFullReport(const ReportContext& context) { return context.source != InputSource::Catalogue; }
 
 // The order of the n x n matrices, at most the eight slots.
 int matrixOrder(const LineData& line) { return std::clamp<int>(line.conductorCount, 0, MaxConductors); }
 
+// Each section below is one statement: its heading, then an empty record
+// and a row for each of the three (the records that a statement of the
+// heading and one of each row write).
 void writePropagationConstants(rio::Io& io, const LineConstantValues& values) {
-  io.write(ReportUnit, "(//'CONSTANTES DE PROPAGACION DE SECUENCIA:', ' Omega*Long = Alfa*Long + jBeta*Long'/)");
-  for (int32_t s = 0; s < 3; ++s) {
-    const PolarComplex& theta = values.propagationConstants[s];
-    io.write(ReportUnit, "('Omega*Long(',I1,')= ',F8.5,' /',F7.2,' grad.  =', F8.5,' Neper +j',F8.5,' rad.'/)", s,
-             theta.modulus, theta.degrees, theta.value.re, theta.value.im);
-  }
+  const auto& theta = values.propagationConstants;
+  const auto row = [&](int32_t s) {
+    return std::array<rio::OutItem, 5>{s, theta[s].modulus, theta[s].degrees, theta[s].value.re, theta[s].value.im};
+  };
+  const auto items = joined(row(0), row(1), row(2));
+  io.writeItems(ReportUnit,
+                "(//'CONSTANTES DE PROPAGACION DE SECUENCIA:', ' Omega*Long = Alfa*Long + jBeta*Long'/"
+                "3(/'Omega*Long(',I1,')= ',F8.5,' /',F7.2,' grad.  =', F8.5,' Neper +j',F8.5,' rad.'/))",
+                items);
 }
 
 // A zero imaginary part prints "-j".
 void writeCharacteristicImpedances(rio::Io& io, const LineConstantValues& values) {
-  io.write(ReportUnit, "(//'IMPEDANCIAS CARACTERISTICAS DE SECUENCIA:'/)");
-  for (int32_t s = 0; s < 3; ++s) {
+  const auto row = [&](int32_t s) {
     const PolarComplex& zc = values.characteristicImpedances[s];
     const char* signText = zc.value.im > 0.0f ? "+j" : "-j";
-    io.write(ReportUnit, "('Zc(',I1,') = ',F8.3,' /',F6.2,'grad.  =', F8.3,' ',A2,F8.3,' Ohm'/)", s, zc.modulus,
-             zc.degrees, zc.value.re, signText, std::fabs(zc.value.im));
-  }
-}
-
-void writePolarConstant(rio::Io& io, rio::Format format, const PolarComplex& constant) {
-  io.write(ReportUnit, format, constant.modulus, constant.degrees, constant.value.re, constant.value.im);
+    return std::array<rio::OutItem, 6>{s, zc.modulus, zc.degrees, zc.value.re, signText, std::fabs(zc.value.im)};
+  };
+  const auto items = joined(row(0), row(1), row(2));
+  io.writeItems(ReportUnit,
+                "(//'IMPEDANCIAS CARACTERISTICAS DE SECUENCIA:'/"
+                "3(/'Zc(',I1,') = ',F8.3,' /',F6.2,'grad.  =', F8.3,' ',A2,F8.3,' Ohm'/))",
+                items);
 }
 
 void writeGeneralizedConstants(rio::Io& io, const LineConstantValues& values) {
-  io.write(ReportUnit, "(//'CONSTANTES GENERALIZADAS PARA LA SECUENCIA DIRECTA:'/)");
-  writePolarConstant(io, "('A = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5/)", values.A);
-  writePolarConstant(io, "('B = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5, ' Ohm'/)", values.B);
-  writePolarConstant(io, "('C = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5,' S'/)", values.C);
+  const auto polar = [](const PolarComplex& constant) {
+    return std::array<rio::OutItem, 4>{constant.modulus, constant.degrees, constant.value.re, constant.value.im};
+  };
+  const auto items = joined(polar(values.A), polar(values.B), polar(values.C));
+  io.writeItems(ReportUnit,
+                "(//'CONSTANTES GENERALIZADAS PARA LA SECUENCIA DIRECTA:'//"
+                "'A = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5//"
+                "'B = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5, ' Ohm'//"
+                "'C = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5,' S'/)",
+                items);
 }
 
 void writeImpulseWaves(rio::Io& io, const LineConstantValues& values, int n) {

@@ -106,11 +106,44 @@ constexpr std::string_view formatOrBlank(const RowText& text) {
 // The texts as formats fixed for the run: a statement finds them by their address.
 consteval rio::Format fixedFormat(const RowText& text) { return rio::Format::fixed(formatOrBlank(text)); }
 
+// A row format and the record after it (a separator or a label line) as
+// one format: the row's text up to its closing parenthesis, a slash, the
+// other's items. One statement of it writes the same two records as the
+// two statements do, for the cost of one, where the row has as many items
+// as its format has edits. No text where either has none.
+class RowThenSeparator {
+ public:
+  constexpr RowThenSeparator() = default;
+  constexpr RowThenSeparator(std::string_view row, std::string_view separator) {
+    if (row.empty() || separator.empty()) return;
+    append(row.substr(0, row.size() - 1));
+    append("/");
+    append(separator.substr(1));
+  }
+  constexpr RowThenSeparator(rio::Format row, rio::Format separator) : RowThenSeparator(row.text(), separator.text()) {}
+  constexpr std::string_view view() const { return {bytes_.data(), size_}; }
+
+ private:
+  constexpr void append(std::string_view text) {
+    for (const char c : text) bytes_[size_++] = c;
+  }
+  std::array<char, 100> bytes_{};
+  std::size_t size_ = 0;
+};
+
+consteval rio::Format fixedFormat(const RowThenSeparator& text) { return rio::Format::fixed(text.view()); }
+
+// The formats of an n x n matrix; where all of them are those of order n,
+// each row but the last is written with the record after it.
 struct SquareLayout {
   rio::Format separator;
   rio::Format row;
   rio::Format labelledRow;
   rio::Format labelLine;
+  bool joined;
+  rio::Format rowThenSeparator;
+  rio::Format rowThenLabelLine;
+  rio::Format labelledRowThenSeparator;
 };
 
 struct ComplexFormats {
@@ -136,6 +169,59 @@ consteval std::array<RealFormats, MaxOrder + 1> realFormatsByOrder(std::index_se
 constexpr auto ComplexFormatsByOrder = complexFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
 constexpr auto RealFormatsByOrder = realFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
 
+// The rows of each order joined with the records that may follow them.
+struct ComplexJoinedTexts {
+  RowThenSeparator rowThenSeparator, rowThenLabelLine, labelledRowThenSeparator;
+};
+struct RealJoinedTexts {
+  RowThenSeparator rowThenSeparator, rowThenLabelLineP, rowThenLabelLineC, labelledRowPThenSeparator,
+      labelledRowCThenSeparator;
+};
+constexpr ComplexJoinedTexts complexJoinedOf(const ComplexTexts& t) {
+  return {{t.row.view(), t.separator.view()},
+          {t.row.view(), t.labelLine.view()},
+          {t.labelledRow.view(), t.separator.view()}};
+}
+constexpr RealJoinedTexts realJoinedOf(const RealTexts& t) {
+  return {{t.row.view(), t.separator.view()},
+          {t.row.view(), t.labelLineP.view()},
+          {t.row.view(), t.labelLineC.view()},
+          {t.labelledRowP.view(), t.separator.view()},
+          {t.labelledRowC.view(), t.separator.view()}};
+}
+template <class Joined, class Texts, std::size_t Orders>
+constexpr std::array<Joined, Orders> joinedByOrder(const std::array<Texts, Orders>& texts,
+                                                   Joined (*joinedOf)(const Texts&)) {
+  std::array<Joined, Orders> joined{};
+  for (std::size_t n = 0; n < Orders; ++n) joined[n] = joinedOf(texts[n]);
+  return joined;
+}
+constexpr auto ComplexJoinedTextsByOrder = joinedByOrder(ComplexTextsByOrder, complexJoinedOf);
+constexpr auto RealJoinedTextsByOrder = joinedByOrder(RealTextsByOrder, realJoinedOf);
+
+struct ComplexJoinedFormats {
+  rio::Format rowThenSeparator, rowThenLabelLine, labelledRowThenSeparator;
+};
+struct RealJoinedFormats {
+  rio::Format rowThenSeparator, rowThenLabelLineP, rowThenLabelLineC, labelledRowPThenSeparator,
+      labelledRowCThenSeparator;
+};
+template <std::size_t... N>
+consteval std::array<ComplexJoinedFormats, MaxOrder + 1> complexJoinedFormatsByOrder(std::index_sequence<N...>) {
+  constexpr auto& t = ComplexJoinedTextsByOrder;
+  return {ComplexJoinedFormats{fixedFormat(t[N].rowThenSeparator), fixedFormat(t[N].rowThenLabelLine),
+                               fixedFormat(t[N].labelledRowThenSeparator)}...};
+}
+template <std::size_t... N>
+consteval std::array<RealJoinedFormats, MaxOrder + 1> realJoinedFormatsByOrder(std::index_sequence<N...>) {
+  constexpr auto& t = RealJoinedTextsByOrder;
+  return {RealJoinedFormats{fixedFormat(t[N].rowThenSeparator), fixedFormat(t[N].rowThenLabelLineP),
+                            fixedFormat(t[N].rowThenLabelLineC), fixedFormat(t[N].labelledRowPThenSeparator),
+                            fixedFormat(t[N].labelledRowCThenSeparator)}...};
+}
+constexpr auto ComplexJoinedFormatsByOrder = complexJoinedFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
+constexpr auto RealJoinedFormatsByOrder = realJoinedFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
+
 // n odd: the label stands on the middle row; n even: on a line of its own
 // after row n/2. Rows are parted by separators.
 template <class Matrix>
@@ -144,17 +230,29 @@ void printSquare(rio::Io& io, const SquareLayout& layout, const Matrix& matrix, 
   const bool odd = n % 2 == 1;
   for (int i = 1; i <= n; ++i) {
     const auto items = rowItems(matrix, i, std::make_index_sequence<MaxOrder>{});
-    const rio::Format format = (odd && i == n / 2 + 1) ? layout.labelledRow : layout.row;
-    io.writeItems(ReportUnit, format, std::span(items.data(), static_cast<std::size_t>(n)));
+    const std::span row(items.data(), static_cast<std::size_t>(n));
+    const bool labelled = odd && i == n / 2 + 1;
+    const bool labelLineAfter = !odd && i == n / 2;
+    if (i < n && layout.joined) {
+      const rio::Format& joined = labelled         ? layout.labelledRowThenSeparator
+                                  : labelLineAfter ? layout.rowThenLabelLine
+                                                   : layout.rowThenSeparator;
+      io.writeItems(ReportUnit, joined, row);
+      continue;
+    }
+    io.writeItems(ReportUnit, labelled ? layout.labelledRow : layout.row, row);
     if (i == n) break;
-    io.write(ReportUnit, (!odd && i == n / 2) ? layout.labelLine : layout.separator);
+    io.write(ReportUnit, labelLineAfter ? layout.labelLine : layout.separator);
   }
 }
 
-struct Layout3 {
-  rio::Format row;
-  rio::Format labelledRow;
-  rio::Format separator;
+// The rows of a 3 x 3 matrix: plain, labelled, plain, parted by separators.
+struct Rows3 {
+  RowThenSeparator first;
+  RowThenSeparator labelled;
+  rio::Format last;
+  constexpr Rows3(rio::Format row, rio::Format labelledRow, rio::Format separator)
+      : first(row, separator), labelled(labelledRow, separator), last(row) {}
 };
 
 constexpr rio::Format ImpedanceRow3 = "(18X,'(',3(F7.3,A2,F7.3,' '),' )')";
@@ -165,39 +263,66 @@ constexpr rio::Format CapacitanceSeparator3 = "(18X,'(',34X,')')";
 constexpr rio::Format SusceptanceRow3 = "(18X,'(',3(F9.4,3X),' )')";
 constexpr rio::Format SusceptanceSeparator3 = "(18X,'(',37X,')')";
 
+constexpr Rows3 ZabcTotalRows{ImpedanceRow3, "(9X,'[Z]abc = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
+constexpr Rows3 Z012Rows{ImpedanceRow3, "(9X,'[Z]012 = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
+constexpr Rows3 Z012PerUnitRows{PerUnitImpedanceRow3, "(9X,'[Z]012 = (',3(F7.5,A2,F7.5,' '),' )')",
+                                ImpedanceSeparator3};
+constexpr Rows3 CabcRows{CapacitanceRow3, "(9X,'[C]abc = ( ',3(F8.4,3X),')')", CapacitanceSeparator3};
+constexpr Rows3 C012Rows{CapacitanceRow3, "(9X,'[C]012 = (',3(F8.4,3X),' )')", CapacitanceSeparator3};
+constexpr Rows3 BabcRows{SusceptanceRow3, "(9X,'[B]abc = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
+constexpr Rows3 B012Rows{SusceptanceRow3, "(9X,'[B]012 = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
+
+// The three row formats of a layout, fixed for the run: a statement finds
+// them by their address.
+struct Layout3 {
+  rio::Format first;
+  rio::Format labelled;
+  rio::Format last;
+};
+consteval Layout3 layoutOf(const Rows3& rows) {
+  return {rio::Format::fixed(rows.first.view()), rio::Format::fixed(rows.labelled.view()), rows.last};
+}
+
 constexpr Layout3 layoutOf(Complex3Kind kind) {
+  constexpr Layout3 ZabcTotal = layoutOf(ZabcTotalRows);
+  constexpr Layout3 Z012 = layoutOf(Z012Rows);
+  constexpr Layout3 Z012PerUnit = layoutOf(Z012PerUnitRows);
   switch (kind) {
     case Complex3Kind::ZabcTotal:
-      return {ImpedanceRow3, "(9X,'[Z]abc = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
+      return ZabcTotal;
     case Complex3Kind::Z012:
-      return {ImpedanceRow3, "(9X,'[Z]012 = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
+      return Z012;
     case Complex3Kind::Z012PerUnit:
       break;
   }
-  return {PerUnitImpedanceRow3, "(9X,'[Z]012 = (',3(F7.5,A2,F7.5,' '),' )')", ImpedanceSeparator3};
+  return Z012PerUnit;
 }
 
 constexpr Layout3 layoutOf(Real3Kind kind) {
+  constexpr Layout3 Cabc = layoutOf(CabcRows);
+  constexpr Layout3 C012 = layoutOf(C012Rows);
+  constexpr Layout3 Babc = layoutOf(BabcRows);
+  constexpr Layout3 B012 = layoutOf(B012Rows);
   switch (kind) {
     case Real3Kind::Cabc:
-      return {CapacitanceRow3, "(9X,'[C]abc = ( ',3(F8.4,3X),')')", CapacitanceSeparator3};
+      return Cabc;
     case Real3Kind::C012:
-      return {CapacitanceRow3, "(9X,'[C]012 = (',3(F8.4,3X),' )')", CapacitanceSeparator3};
+      return C012;
     case Real3Kind::Babc:
-      return {SusceptanceRow3, "(9X,'[B]abc = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
+      return Babc;
     case Real3Kind::B012:
       break;
   }
-  return {SusceptanceRow3, "(9X,'[B]012 = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
+  return B012;
 }
 
-// Row 1 plain, row 2 labelled, row 3 plain, parted by separators.
+// Row 1 plain, row 2 labelled, row 3 plain; the first two with the
+// separator that follows them.
 template <class WriteRow>
-void print3(rio::Io& io, const Layout3& layout, WriteRow writeRow) {
-  for (int i = 1; i <= 3; ++i) {
-    writeRow(i == 2 ? layout.labelledRow : layout.row, i);
-    if (i < 3) io.write(ReportUnit, layout.separator);
-  }
+void print3(const Layout3& layout, WriteRow writeRow) {
+  writeRow(layout.first, 1);
+  writeRow(layout.labelled, 2);
+  writeRow(layout.last, 3);
 }
 
 }  // namespace
@@ -228,17 +353,27 @@ RealRowFormats realRowFormats(const ReportState& state) {
 }
 
 void printComplexMatrix(rio::Io& io, const ReportState& state, const ComplexMatrix8& matrix, int n) {
-  const ComplexFormats& formats = ComplexFormatsByOrder[static_cast<std::size_t>(state.complexOrder)];
-  printSquare(io, {formats.separator, formats.row, formats.labelledRow, formats.labelLine}, matrix, n);
+  const auto order = static_cast<std::size_t>(state.complexOrder);
+  const ComplexFormats& formats = ComplexFormatsByOrder[order];
+  const ComplexJoinedFormats& joined = ComplexJoinedFormatsByOrder[order];
+  printSquare(io,
+              {formats.separator, formats.row, formats.labelledRow, formats.labelLine, state.complexOrder == n,
+               joined.rowThenSeparator, joined.rowThenLabelLine, joined.labelledRowThenSeparator},
+              matrix, n);
 }
 
 void printRealMatrix(rio::Io& io, const ReportState& state, const RealMatrix8& matrix, int n, RealLabel label) {
   const RealFormats& formats = RealFormatsByOrder[static_cast<std::size_t>(state.realOrder)];
   const RealFormats& capacitance = RealFormatsByOrder[static_cast<std::size_t>(state.capacitanceRowOrder)];
+  const RealJoinedFormats& joined = RealJoinedFormatsByOrder[static_cast<std::size_t>(state.realOrder)];
   const bool p = label == RealLabel::P;
+  // The labelled row of C is of its own order.
+  const bool sameOrders = state.realOrder == n && (p || state.capacitanceRowOrder == n);
   printSquare(io,
               {formats.separator, formats.row, p ? formats.labelledRowP : capacitance.labelledRowC,
-               p ? formats.labelLineP : formats.labelLineC},
+               p ? formats.labelLineP : formats.labelLineC, sameOrders, joined.rowThenSeparator,
+               p ? joined.rowThenLabelLineP : joined.rowThenLabelLineC,
+               p ? joined.labelledRowPThenSeparator : joined.labelledRowCThenSeparator},
               matrix, n);
 }
 
@@ -256,7 +391,7 @@ void signPass(ReportState& state, const ComplexMatrix3& matrix) {
 
 void printComplex3(rio::Io& io, const ReportState& state, Complex3Kind kind, const ComplexMatrix3& matrix,
                    float magnitudeSign) {
-  print3(io, layoutOf(kind), [&](rio::Format format, int i) {
+  print3(layoutOf(kind), [&](rio::Format format, int i) {
     const auto magnitude = [&](int j) { return std::copysign(std::fabs(matrix(i, j).im), magnitudeSign); };
     const auto& sign = state.signTexts;
     const int s = 3 * (i - 1);
@@ -266,12 +401,12 @@ void printComplex3(rio::Io& io, const ReportState& state, Complex3Kind kind, con
 }
 
 void printReal3(rio::Io& io, const RealMatrix3& matrix, Real3Kind kind) {
-  print3(io, layoutOf(kind),
+  print3(layoutOf(kind),
          [&](rio::Format format, int i) { io.write(ReportUnit, format, matrix(i, 1), matrix(i, 2), matrix(i, 3)); });
 }
 
 void printReal3(rio::Io& io, const ComplexMatrix3& matrix, Real3Kind kind) {
-  print3(io, layoutOf(kind), [&](rio::Format format, int i) {
+  print3(layoutOf(kind), [&](rio::Format format, int i) {
     io.write(ReportUnit, format, matrix(i, 1).re, matrix(i, 2).re, matrix(i, 3).re);
   });
 }
