@@ -337,12 +337,11 @@ constexpr rio::Format SusceptanceSeparator3 = "(18X,'(',37X,')')";
 constexpr Section3Text ZabcTotalSection =
     section3("(//' MATRIZ DE IMPEDANCIA REDUCIDA', ' DE LOS CONDUCTORES DE FASE, EN (Ohm):'/)", ImpedanceRow3,
              "(9X,'[Z]abc = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3);
-constexpr Section3Text Z012Section = section3("( //' MATRIZ DE IMPEDANCIAS DE SECUENCIA, EN (Ohm):'/)",
-                                              ImpedanceRow3, "(9X,'[Z]012 = (',3(F7.3,A2,F7.3,' '),' )')",
-                                              ImpedanceSeparator3);
+constexpr Section3Text Z012Section = section3("( //' MATRIZ DE IMPEDANCIAS DE SECUENCIA, EN (Ohm):'/)", ImpedanceRow3,
+                                              "(9X,'[Z]012 = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3);
 constexpr Section3Text Z012PerUnitSection =
-    section3("(//'IMPEDANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)",
-             PerUnitImpedanceRow3, "(9X,'[Z]012 = (',3(F7.5,A2,F7.5,' '),' )')", ImpedanceSeparator3);
+    section3("(//'IMPEDANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)", PerUnitImpedanceRow3,
+             "(9X,'[Z]012 = (',3(F7.5,A2,F7.5,' '),' )')", ImpedanceSeparator3);
 
 constexpr rio::Format CabcRow3 = "(9X,'[C]abc = ( ',3(F8.4,3X),')')";
 constexpr rio::Format B012Row3 = "(9X,'[B]012 = (',3(F9.4,3X),' )')";
@@ -351,9 +350,8 @@ constexpr Section3Text CabcSection =
              CabcRow3, CapacitanceSeparator3);
 constexpr Section3Text CabcTotalSection =
     section3("( //'MATRIZ DE CAPACITANCIA TOTAL, EN (uF):'/)", CapacitanceRow3, CabcRow3, CapacitanceSeparator3);
-constexpr Section3Text C012Section = section3("( //'MATRIZ DE CAPACITANCIAS DE SECUENCIA, EN (uF):'/)",
-                                              CapacitanceRow3, "(9X,'[C]012 = (',3(F8.4,3X),' )')",
-                                              CapacitanceSeparator3);
+constexpr Section3Text C012Section = section3("( //'MATRIZ DE CAPACITANCIAS DE SECUENCIA, EN (uF):'/)", CapacitanceRow3,
+                                              "(9X,'[C]012 = (',3(F8.4,3X),' )')", CapacitanceSeparator3);
 constexpr Section3Text BabcSection = section3("(//'MATRIZ DE SUCEPTANCIAS, EN (uS):'/)", SusceptanceRow3,
                                               "(9X,'[B]abc = (',3(F9.4,3X),' )')", SusceptanceSeparator3);
 constexpr Section3Text B012Section = section3("( //'MATRIZ DE SUCEPTANCIAS DE SECUENCIA,' ' EN (uS):'/)",
