@@ -180,7 +180,7 @@ constexpr rio::Format CapacitanceHeading =
 // advance and within a few hundred bytes: the longer the statement that
 // meets the end of the buffer, the more of it is written the slow way.
 constexpr int PlannedEdits = 64;
-constexpr int StatementBytes = 450;
+constexpr int StatementBytes = 1200;
 
 class SquareStatements {
  public:
