@@ -18,8 +18,9 @@ bool isFullReport(const ReportContext& context) { return context.source != Input
 // The order of the n x n matrices, at most the eight slots.
 int matrixOrder(const LineData& line) { return std::clamp<int>(line.conductorCount, 0, MaxConductors); }
 
-// The line constants in a few statements of a few hundred bytes each (see
-// the n x n matrices): the propagation constants; the characteristic
+// The line constants in a few statements of a few hundred bytes each: in
+// most reports they meet the end of the buffer, where a longer statement
+// measured slower (see the n x n matrices). The propagation constants; the characteristic
 // impedances (a zero imaginary part prints "-j"); A, B and C with the
 // natural power and the impulse-wave heading; then the impulse-wave values
 // of the real conductors, two at a time.

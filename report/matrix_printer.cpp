@@ -177,8 +177,9 @@ constexpr rio::Format CapacitanceHeading =
 // The heading and the records of an n x n matrix in a few statements:
 // each holds whole rows, with the record after each row but the last.
 // A statement is kept within the edits a statement is laid out for in
-// advance and within a few hundred bytes: the longer the statement that
-// meets the end of the buffer, the more of it is written the slow way.
+// advance and within about a kilobyte (the cheapest over a batch): the
+// longer the statement that meets the end of the buffer, the more of it
+// is written the slow way.
 constexpr int PlannedEdits = 64;
 constexpr int StatementBytes = 1200;
 

@@ -175,6 +175,23 @@ TEST(RealSquareLayout, LabelsOfThePotentialAndCapacitanceMatrices) {
   }
 }
 
+// Formats selected for another order than the matrix's: the heading, then
+// each record by those formats, a statement of its own.
+TEST(RealSquareLayout, FormatsOfAnotherOrderServeRecordByRecord) {
+  RealMatrix8 m;
+  m.v.fill(115.821f);
+  const auto records = captureRecords([&](rio::Io& io) {
+    ReportState state;
+    selectRealRowFormats(state, 3);
+    printRealMatrix(io, state, m, 2, RealLabel::P, "(m/uF)  ");
+  });
+  const auto expected = concatenated(
+      {heading(2, {"MATRIZ DE LOS COEFICIENTES DE MAXWELL DE LOS CONDUCTORES REALES, EN EL TRAMO1, EN ((m/uF)  ):"}),
+       {"           ( 115.8210   115.8210", "[P]abcvw = (" + std::string(34, ' ') + ")",
+        "           ( 115.8210   115.8210"}});
+  EXPECT_EQ(records, expected);
+}
+
 TEST(SquareLayout, OrderOutsideOneToEightPrintsNothing) {
   ComplexMatrix8 m;
   const auto records = captureRecords([&](rio::Io& io) {
