@@ -32,12 +32,13 @@ constexpr LineQuestions CatalogueLineQuestions{
     .resistivity = "(/1X' RESISTIVIDAD DEL TERRENO (en Ohm.m): '$)",
 };
 
+constexpr LineDataEchoText CatalogueLineDataText{
+    "(//30X'DATOS DE LA LINEA'// 4X'TENSION' 3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
+    "'   FRECUENCIA'/ 5X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/4X,F7.3,5X,F8.3,3X,"
+    "3F10.3,F11.2)",
+    "(//24X'RESISTIVIDAD DEL TERRENO ( Ω.m )',/ 33X,F8.1)"};
 constexpr LineDataEcho CatalogueLineDataEcho{
-    .lineData =
-        "(//30X'DATOS DE LA LINEA'// 4X'TENSION' 3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
-        "'   FRECUENCIA'/ 5X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/4X,F7.3,5X,F8.3,3X,"
-        "3F10.3,F11.2)",
-    .resistivity = "(//24X'RESISTIVIDAD DEL TERRENO ( Ω.m )',/ 33X,F8.1)",
+    .lineDataThenResistivity = rio::Format::fixed(CatalogueLineDataText.view()),
     .showsBaseMva = false,
 };
 

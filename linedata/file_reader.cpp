@@ -75,12 +75,13 @@ constexpr rio::Format ConductorHeading =
 
 constexpr rio::Format ConductorLine = "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)";
 
+constexpr LineDataEchoText FileLineDataText{
+    "(//30X'DATOS DE LA LINEA'// 2X'TENSION' 1X'LONGITUD TOTAL  --FACTORES DE TRANSPOSICION--', "
+    "'  FRECUENCIA  POTENCIA'/ 3X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3     (HZ)' "
+    "6X'[MVA]'/2X,F7.3,5X,F8.3,3X,3F10.3,F10.2,3X,F7.1)",
+    "(//24X'RESISTIVIDAD DEL TERRENO (Ohm.m)',/ 33X,F8.1)"};
 constexpr LineDataEcho FileLineDataEcho{
-    .lineData =
-        "(//30X'DATOS DE LA LINEA'// 2X'TENSION' 1X'LONGITUD TOTAL  --FACTORES DE TRANSPOSICION--', "
-        "'  FRECUENCIA  POTENCIA'/ 3X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3     (HZ)' "
-        "6X'[MVA]'/2X,F7.3,5X,F8.3,3X,3F10.3,F10.2,3X,F7.1)",
-    .resistivity = "(//24X'RESISTIVIDAD DEL TERRENO (Ohm.m)',/ 33X,F8.1)",
+    .lineDataThenResistivity = rio::Format::fixed(FileLineDataText.view()),
     .showsBaseMva = true,
 };
 

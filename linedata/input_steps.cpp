@@ -20,10 +20,7 @@ void askTransposition(rio::Io& io, LineData& line, const LineQuestions& question
 
 }  // namespace
 
-void writeCaseHeading(rio::Io& io) {
-  io.write(ReportUnit, "(78('-'))");
-  io.write(ReportUnit, "( 'CASO:')");
-}
+void writeCaseHeading(rio::Io& io) { io.write(ReportUnit, "(78('-')/ 'CASO:')"); }
 
 void writeCaseRule(rio::Io& io) { io.write(ReportUnit, "(78('-'))"); }
 
@@ -46,13 +43,12 @@ void echoLineData(rio::Io& io, const LineDataEcho& echo, const LineData& line) {
   const auto& lengthUnit = unitLabels(line.unitSystem).lengthUnitLabel;
   const auto& factors = line.transpositionFactors;
   if (echo.showsBaseMva) {
-    io.write(ReportUnit, echo.lineData, lengthUnit, line.nominalVoltage, line.lineLength, factors[0], factors[1],
-             factors[2], line.frequency, line.baseMva);
+    io.write(ReportUnit, echo.lineDataThenResistivity, lengthUnit, line.nominalVoltage, line.lineLength, factors[0],
+             factors[1], factors[2], line.frequency, line.baseMva, line.earthResistivity);
   } else {
-    io.write(ReportUnit, echo.lineData, lengthUnit, line.nominalVoltage, line.lineLength, factors[0], factors[1],
-             factors[2], line.frequency);
+    io.write(ReportUnit, echo.lineDataThenResistivity, lengthUnit, line.nominalVoltage, line.lineLength, factors[0],
+             factors[1], factors[2], line.frequency, line.earthResistivity);
   }
-  io.write(ReportUnit, echo.resistivity, line.earthResistivity);
 }
 
 void askCount(rio::Io& io, rio::Format question, int32_t& count) {

@@ -11,6 +11,7 @@
 #include "linedata/line_data.h"
 #include "recordio/io.h"
 #include "recordio/unit_numbers.h"
+#include "report/joined_format.h"
 
 namespace torvela {
 
@@ -41,12 +42,13 @@ void writeConductorHeading(rio::Io& io, rio::Format format, const LineData& line
 // One conductor of the table with code, R, D, g, x, y, f, n and s.
 void echoConductor(rio::Io& io, rio::Format format, const ConductorRecord& conductor);
 
-// How one path shows the line data and the earth resistivity.
+// How one path shows the line data and the earth resistivity: the format
+// of the line data joined with that of the resistivity, one statement for both.
 struct LineDataEcho {
-  rio::Format lineData;     // length unit, voltage, length, F1, F2, F3, frequency[, baseMva]
-  rio::Format resistivity;  // earth resistivity
+  rio::Format lineDataThenResistivity;  // length unit, voltage, length, F1, F2, F3, frequency[, baseMva], resistivity
   bool showsBaseMva;
 };
+using LineDataEchoText = report::JoinedText<400>;
 
 void echoLineData(rio::Io& io, const LineDataEcho& echo, const LineData& line);
 

@@ -28,12 +28,13 @@ constexpr LineQuestions KeyboardLineQuestions{
     .resistivity = "(/18X' RESISTIVIDAD DEL TERRENO (en Ohm.m): '$)",
 };
 
+constexpr LineDataEchoText KeyboardLineDataText{
+    "(//30X'DATOS DE LA LINEA'// 4X'TENSION'3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
+    "'   FRECUENCIA'/ 4X' (kV)'8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/ "
+    "4X,F7.3,5X,F8.3,3X,3F10.3,F11.2)",
+    "(//24X'RESISTIVIDAD DEL TERRENO ( Ohm.m )',/ 33X,F8.1)"};
 constexpr LineDataEcho KeyboardLineDataEcho{
-    .lineData =
-        "(//30X'DATOS DE LA LINEA'// 4X'TENSION'3X'LONGITUD TOTAL  -FACTORES DE TRANSPOSICION-', "
-        "'   FRECUENCIA'/ 4X' (kV)'8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/ "
-        "4X,F7.3,5X,F8.3,3X,3F10.3,F11.2)",
-    .resistivity = "(//24X'RESISTIVIDAD DEL TERRENO ( Ohm.m )',/ 33X,F8.1)",
+    .lineDataThenResistivity = rio::Format::fixed(KeyboardLineDataText.view()),
     .showsBaseMva = false,
 };
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "recordio/unit_numbers.h"
+#include "report/joined_format.h"
 
 namespace torvela::report {
 namespace {
@@ -106,46 +107,6 @@ constexpr std::string_view formatOrBlank(const RowText& text) {
 // The texts as formats fixed for the run: a statement finds them by their address.
 consteval rio::Format fixedFormat(const RowText& text) { return rio::Format::fixed(formatOrBlank(text)); }
 
-// A row format and the record after it (a separator or a label line) as
-// one format: the row's text up to its closing parenthesis, a slash, the
-// other's items. One statement of it writes the same two records as the
-// two statements do, for the cost of one, where the row has as many items
-// as its format has edits. No text where either has none.
-class RowThenSeparator {
- public:
-  constexpr RowThenSeparator() = default;
-  constexpr RowThenSeparator(std::string_view row, std::string_view separator) {
-    if (row.empty() || separator.empty()) return;
-    append(row.substr(0, row.size() - 1));
-    append("/");
-    append(separator.substr(1));
-  }
-  constexpr RowThenSeparator(rio::Format row, rio::Format separator) : RowThenSeparator(row.text(), separator.text()) {}
-  constexpr std::string_view view() const { return {bytes_.data(), size_}; }
-
- private:
-  constexpr void append(std::string_view text) {
-    for (const char c : text) bytes_[size_++] = c;
-  }
-  std::array<char, 100> bytes_{};
-  std::size_t size_ = 0;
-};
-
-consteval rio::Format fixedFormat(const RowThenSeparator& text) { return rio::Format::fixed(text.view()); }
-
-// The formats of an n x n matrix; where all of them are those of order n,
-// each row but the last is written with the record after it.
-struct SquareLayout {
-  rio::Format separator;
-  rio::Format row;
-  rio::Format labelledRow;
-  rio::Format labelLine;
-  bool joined;
-  rio::Format rowThenSeparator;
-  rio::Format rowThenLabelLine;
-  rio::Format labelledRowThenSeparator;
-};
-
 struct ComplexFormats {
   rio::Format separator, row, labelledRow, labelLine;
 };
@@ -169,91 +130,202 @@ consteval std::array<RealFormats, MaxOrder + 1> realFormatsByOrder(std::index_se
 constexpr auto ComplexFormatsByOrder = complexFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
 constexpr auto RealFormatsByOrder = realFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
 
-// The rows of each order joined with the records that may follow them.
-struct ComplexJoinedTexts {
-  RowThenSeparator rowThenSeparator, rowThenLabelLine, labelledRowThenSeparator;
-};
-struct RealJoinedTexts {
-  RowThenSeparator rowThenSeparator, rowThenLabelLineP, rowThenLabelLineC, labelledRowPThenSeparator,
-      labelledRowCThenSeparator;
-};
-constexpr ComplexJoinedTexts complexJoinedOf(const ComplexTexts& t) {
-  return {{t.row.view(), t.separator.view()},
-          {t.row.view(), t.labelLine.view()},
-          {t.labelledRow.view(), t.separator.view()}};
+template <std::size_t Capacity>
+consteval rio::Format fixedFormat(const JoinedText<Capacity>& text) {
+  return rio::Format::fixed(text.view());
 }
-constexpr RealJoinedTexts realJoinedOf(const RealTexts& t) {
-  return {{t.row.view(), t.separator.view()},
-          {t.row.view(), t.labelLineP.view()},
-          {t.row.view(), t.labelLineC.view()},
-          {t.labelledRowP.view(), t.separator.view()},
-          {t.labelledRowC.view(), t.separator.view()}};
-}
-template <class Joined, class Texts, std::size_t Orders>
-constexpr std::array<Joined, Orders> joinedByOrder(const std::array<Texts, Orders>& texts,
-                                                   Joined (*joinedOf)(const Texts&)) {
-  std::array<Joined, Orders> joined{};
-  for (std::size_t n = 0; n < Orders; ++n) joined[n] = joinedOf(texts[n]);
-  return joined;
-}
-constexpr auto ComplexJoinedTextsByOrder = joinedByOrder(ComplexTextsByOrder, complexJoinedOf);
-constexpr auto RealJoinedTextsByOrder = joinedByOrder(RealTextsByOrder, realJoinedOf);
 
-struct ComplexJoinedFormats {
-  rio::Format rowThenSeparator, rowThenLabelLine, labelledRowThenSeparator;
-};
-struct RealJoinedFormats {
-  rio::Format rowThenSeparator, rowThenLabelLineP, rowThenLabelLineC, labelledRowPThenSeparator,
-      labelledRowCThenSeparator;
-};
-template <std::size_t... N>
-consteval std::array<ComplexJoinedFormats, MaxOrder + 1> complexJoinedFormatsByOrder(std::index_sequence<N...>) {
-  constexpr auto& t = ComplexJoinedTextsByOrder;
-  return {ComplexJoinedFormats{fixedFormat(t[N].rowThenSeparator), fixedFormat(t[N].rowThenLabelLine),
-                               fixedFormat(t[N].labelledRowThenSeparator)}...};
-}
-template <std::size_t... N>
-consteval std::array<RealJoinedFormats, MaxOrder + 1> realJoinedFormatsByOrder(std::index_sequence<N...>) {
-  constexpr auto& t = RealJoinedTextsByOrder;
-  return {RealJoinedFormats{fixedFormat(t[N].rowThenSeparator), fixedFormat(t[N].rowThenLabelLineP),
-                            fixedFormat(t[N].rowThenLabelLineC), fixedFormat(t[N].labelledRowPThenSeparator),
-                            fixedFormat(t[N].labelledRowCThenSeparator)}...};
-}
-constexpr auto ComplexJoinedFormatsByOrder = complexJoinedFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
-constexpr auto RealJoinedFormatsByOrder = realJoinedFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
-
-// n odd: the label stands on the middle row; n even: on a line of its own
-// after row n/2. Rows are parted by separators.
-template <class Matrix>
-void printSquare(rio::Io& io, const SquareLayout& layout, const Matrix& matrix, int n) {
-  if (!validOrder(n)) return;
+// The records of an n x n layout, from the first row to the last: rows
+// parted by separators; n odd: the label stands on the middle row; n even:
+// on a line of its own after row n/2.
+enum class SquareRecord { Row, LabelledRow, Separator, LabelLine };
+constexpr int squareRecordCount(int n) { return 2 * n - 1; }
+constexpr SquareRecord squareRecord(int n, int k) {
+  const int i = k / 2 + 1;
   const bool odd = n % 2 == 1;
-  for (int i = 1; i <= n; ++i) {
-    const auto items = rowItems(matrix, i, std::make_index_sequence<MaxOrder>{});
-    const std::span row(items.data(), static_cast<std::size_t>(n));
-    const bool labelled = odd && i == n / 2 + 1;
-    const bool labelLineAfter = !odd && i == n / 2;
-    if (i < n && layout.joined) {
-      const rio::Format& joined = labelled         ? layout.labelledRowThenSeparator
-                                  : labelLineAfter ? layout.rowThenLabelLine
-                                                   : layout.rowThenSeparator;
-      io.writeItems(ReportUnit, joined, row);
+  if (k % 2 == 0) return odd && i == n / 2 + 1 ? SquareRecord::LabelledRow : SquareRecord::Row;
+  return !odd && i == n / 2 ? SquareRecord::LabelLine : SquareRecord::Separator;
+}
+
+template <class Text>
+struct SquareParts {
+  Text separator, row, labelledRow, labelLine;
+  constexpr const Text& of(SquareRecord record) const {
+    switch (record) {
+      case SquareRecord::Row:
+        return row;
+      case SquareRecord::LabelledRow:
+        return labelledRow;
+      case SquareRecord::Separator:
+        return separator;
+      case SquareRecord::LabelLine:
+        break;
+    }
+    return labelLine;
+  }
+};
+
+constexpr rio::Format SeriesImpedanceHeading =
+    "(///28X,'RESULTADOS DEL CALCULO' //' MATRIZ DE IMPEDANCIA DE LOS CONDUCTORES REALES,',"
+    " ' PARA EL TRAMO 1, EN ( ',A7,'):'/)";
+constexpr rio::Format PotentialCoefficientHeading =
+    "(//'MATRIZ DE LOS COEFICIENTES DE MAXWELL', ' DE LOS CONDUCTORES REALES, EN EL TRAMO1, EN "
+    "(',A8,'):'/)";
+constexpr rio::Format CapacitanceHeading =
+    "(//'MATRIZ DE LAS CAPACITANCIAS DE LOS', ' CONDUCTORES REALES, EN EL TRAMO1, EN (',A8,'):'/)";
+
+// The heading and the records of an n x n matrix in a few statements:
+// each holds whole rows, with the record after each row but the last.
+// A statement is kept within the edits a statement is laid out for in
+// advance and within about a kilobyte (the cheapest over a batch): the
+// longer the statement that meets the end of the buffer, the more of it
+// is written the slow way.
+constexpr int PlannedEdits = 64;
+constexpr int StatementBytes = 1200;
+
+class SquareStatements {
+ public:
+  constexpr SquareStatements() = default;
+  constexpr SquareStatements(std::string_view heading, const SquareParts<std::string_view>& parts, int n,
+                             int editsPerRow, int recordBytes) {
+    int row = 1;
+    while (row <= n) {
+      JoinedText<512> text;
+      int edits = 0;
+      int bytes = 0;
+      if (count_ == 0) {
+        text.then(heading);
+        edits = 1;
+        bytes = static_cast<int>(heading.size());
+      }
+      firstRow_[count_] = row;
+      do {
+        text.then(parts.of(squareRecord(n, 2 * (row - 1))));
+        if (row < n) text.then(parts.of(squareRecord(n, 2 * row - 1)));
+        edits += editsPerRow;
+        bytes += 2 * recordBytes;
+        ++row;
+      } while (row <= n && edits + editsPerRow <= PlannedEdits && bytes + 2 * recordBytes <= StatementBytes);
+      keep(text.view());
+    }
+    firstRow_[count_] = n + 1;
+  }
+  constexpr int count() const { return count_; }
+  // Statement s writes rows firstRow(s) .. firstRow(s + 1) - 1.
+  constexpr int firstRow(int s) const { return firstRow_[static_cast<std::size_t>(s)]; }
+  constexpr std::string_view text(int s) const {
+    if (s >= count_) return {};
+    const auto at = static_cast<std::size_t>(s);
+    return {bytes_.data() + from_[at], from_[at + 1] - from_[at]};
+  }
+
+ private:
+  constexpr void keep(std::string_view text) {
+    const std::size_t from = from_[static_cast<std::size_t>(count_)];
+    for (std::size_t k = 0; k < text.size(); ++k) bytes_[from + k] = text[k];
+    from_[static_cast<std::size_t>(++count_)] = from + text.size();
+  }
+  std::array<char, 1024> bytes_{};
+  std::array<std::size_t, MaxOrder + 1> from_{};
+  std::array<int, MaxOrder + 1> firstRow_{};
+  int count_ = 0;
+};
+
+struct SquareTexts {
+  SquareStatements complex, potential, capacitance;
+};
+// Records of 11 + 1 + 16 n + 2 columns (complex), 11 + 2 + 11 n + 1 (real), each with its end.
+constexpr SquareTexts squareTextsOf(int n) {
+  const ComplexTexts& z = ComplexTextsByOrder[static_cast<std::size_t>(n)];
+  const RealTexts& r = RealTextsByOrder[static_cast<std::size_t>(n)];
+  const int complexBytes = 16 + 16 * n;
+  const int realBytes = 16 + 11 * n;
+  return {{SeriesImpedanceHeading.text(),
+           {z.separator.view(), z.row.view(), z.labelledRow.view(), z.labelLine.view()},
+           n,
+           2 * n,
+           complexBytes},
+          {PotentialCoefficientHeading.text(),
+           {r.separator.view(), r.row.view(), r.labelledRowP.view(), r.labelLineP.view()},
+           n,
+           n,
+           realBytes},
+          {CapacitanceHeading.text(),
+           {r.separator.view(), r.row.view(), r.labelledRowC.view(), r.labelLineC.view()},
+           n,
+           n,
+           realBytes}};
+}
+constexpr auto SquareTextsByOrder = byOrder<SquareTexts, squareTextsOf>();
+
+// The statements' formats, fixed for the run.
+struct SquareFormats {
+  const SquareStatements* statements;
+  std::array<rio::Format, MaxOrder> formats;
+};
+template <std::size_t... S>
+consteval SquareFormats squareFormats(const SquareStatements& statements, std::index_sequence<S...>) {
+  return {&statements, {rio::Format::fixed(statements.text(static_cast<int>(S)))...}};
+}
+template <std::size_t... N>
+consteval std::array<SquareFormats, MaxOrder + 1> squareFormatsByOrder(const SquareStatements SquareTexts::*kind,
+                                                                       std::index_sequence<N...>) {
+  return {squareFormats(SquareTextsByOrder[N].*kind, std::make_index_sequence<MaxOrder>{})...};
+}
+constexpr auto ComplexSquareFormats =
+    squareFormatsByOrder(&SquareTexts::complex, std::make_index_sequence<MaxOrder + 1>{});
+constexpr auto PotentialSquareFormats =
+    squareFormatsByOrder(&SquareTexts::potential, std::make_index_sequence<MaxOrder + 1>{});
+constexpr auto CapacitanceSquareFormats =
+    squareFormatsByOrder(&SquareTexts::capacitance, std::make_index_sequence<MaxOrder + 1>{});
+
+// The formats of an n x n matrix under its heading. Where all of them are
+// those of order n, the matrix is written by the few statements above;
+// otherwise the heading and each record are a statement of their own.
+struct SquareLayout {
+  rio::Format heading;
+  SquareParts<rio::Format> parts;
+  bool joined;
+  const SquareFormats& statements;
+};
+
+template <class Matrix>
+void printSquare(rio::Io& io, const SquareLayout& layout, const rio::OutItem& heading, const Matrix& matrix, int n) {
+  if (!validOrder(n)) {
+    io.write(ReportUnit, layout.heading, heading);
+    return;
+  }
+  if (layout.joined) {
+    const SquareStatements& statements = *layout.statements.statements;
+    for (int s = 0; s < statements.count(); ++s) {
+      ItemList<1 + MaxOrder * MaxOrder> items;
+      if (s == 0) items.add(heading);
+      for (int i = statements.firstRow(s); i < statements.firstRow(s + 1); ++i) {
+        for (int j = 1; j <= n; ++j) items.add(matrix(i, j));
+      }
+      io.writeItems(ReportUnit, layout.statements.formats[static_cast<std::size_t>(s)], items.view());
+    }
+    return;
+  }
+  io.write(ReportUnit, layout.heading, heading);
+  for (int k = 0; k < squareRecordCount(n); ++k) {
+    const SquareRecord record = squareRecord(n, k);
+    const rio::Format& format = layout.parts.of(record);
+    if (record == SquareRecord::Separator || record == SquareRecord::LabelLine) {
+      io.write(ReportUnit, format);
       continue;
     }
-    io.writeItems(ReportUnit, labelled ? layout.labelledRow : layout.row, row);
-    if (i == n) break;
-    io.write(ReportUnit, labelLineAfter ? layout.labelLine : layout.separator);
+    const auto items = rowItems(matrix, k / 2 + 1, std::make_index_sequence<MaxOrder>{});
+    io.writeItems(ReportUnit, format, std::span(items.data(), static_cast<std::size_t>(n)));
   }
 }
 
-// The rows of a 3 x 3 matrix: plain, labelled, plain, parted by separators.
-struct Rows3 {
-  RowThenSeparator first;
-  RowThenSeparator labelled;
-  rio::Format last;
-  constexpr Rows3(rio::Format row, rio::Format labelledRow, rio::Format separator)
-      : first(row, separator), labelled(labelledRow, separator), last(row) {}
-};
+// A 3 x 3 matrix under its heading: plain, labelled and plain rows parted
+// by separators, all in one format.
+using Section3Text = JoinedText<400>;
+constexpr Section3Text section3(rio::Format heading, rio::Format row, rio::Format labelledRow, rio::Format separator) {
+  return {heading.text(), row.text(), separator.text(), labelledRow.text(), separator.text(), row.text()};
+}
 
 constexpr rio::Format ImpedanceRow3 = "(18X,'(',3(F7.3,A2,F7.3,' '),' )')";
 constexpr rio::Format PerUnitImpedanceRow3 = "(18X,'(',3(F7.5,A2,F7.5,' '),' )')";
@@ -263,30 +335,37 @@ constexpr rio::Format CapacitanceSeparator3 = "(18X,'(',34X,')')";
 constexpr rio::Format SusceptanceRow3 = "(18X,'(',3(F9.4,3X),' )')";
 constexpr rio::Format SusceptanceSeparator3 = "(18X,'(',37X,')')";
 
-constexpr Rows3 ZabcTotalRows{ImpedanceRow3, "(9X,'[Z]abc = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
-constexpr Rows3 Z012Rows{ImpedanceRow3, "(9X,'[Z]012 = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3};
-constexpr Rows3 Z012PerUnitRows{PerUnitImpedanceRow3, "(9X,'[Z]012 = (',3(F7.5,A2,F7.5,' '),' )')",
-                                ImpedanceSeparator3};
-constexpr Rows3 CabcRows{CapacitanceRow3, "(9X,'[C]abc = ( ',3(F8.4,3X),')')", CapacitanceSeparator3};
-constexpr Rows3 C012Rows{CapacitanceRow3, "(9X,'[C]012 = (',3(F8.4,3X),' )')", CapacitanceSeparator3};
-constexpr Rows3 BabcRows{SusceptanceRow3, "(9X,'[B]abc = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
-constexpr Rows3 B012Rows{SusceptanceRow3, "(9X,'[B]012 = (',3(F9.4,3X),' )')", SusceptanceSeparator3};
+constexpr Section3Text ZabcTotalSection =
+    section3("(//' MATRIZ DE IMPEDANCIA REDUCIDA', ' DE LOS CONDUCTORES DE FASE, EN (Ohm):'/)", ImpedanceRow3,
+             "(9X,'[Z]abc = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3);
+constexpr Section3Text Z012Section = section3("( //' MATRIZ DE IMPEDANCIAS DE SECUENCIA, EN (Ohm):'/)", ImpedanceRow3,
+                                              "(9X,'[Z]012 = (',3(F7.3,A2,F7.3,' '),' )')", ImpedanceSeparator3);
+constexpr Section3Text Z012PerUnitSection =
+    section3("(//'IMPEDANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)", PerUnitImpedanceRow3,
+             "(9X,'[Z]012 = (',3(F7.5,A2,F7.5,' '),' )')", ImpedanceSeparator3);
 
-// The three row formats of a layout, fixed for the run: a statement finds
-// them by their address.
-struct Layout3 {
-  rio::Format first;
-  rio::Format labelled;
-  rio::Format last;
-};
-consteval Layout3 layoutOf(const Rows3& rows) {
-  return {rio::Format::fixed(rows.first.view()), rio::Format::fixed(rows.labelled.view()), rows.last};
-}
+constexpr rio::Format CabcRow3 = "(9X,'[C]abc = ( ',3(F8.4,3X),')')";
+constexpr rio::Format B012Row3 = "(9X,'[B]012 = (',3(F9.4,3X),' )')";
+constexpr Section3Text CabcSection =
+    section3("(/'MATRIZ DE CAPACITANCIA REDUCIDA DE LOS', ' CONDUCTORES DE FASE, EN (',A8,'):'/)", CapacitanceRow3,
+             CabcRow3, CapacitanceSeparator3);
+constexpr Section3Text CabcTotalSection =
+    section3("( //'MATRIZ DE CAPACITANCIA TOTAL, EN (uF):'/)", CapacitanceRow3, CabcRow3, CapacitanceSeparator3);
+constexpr Section3Text C012Section = section3("( //'MATRIZ DE CAPACITANCIAS DE SECUENCIA, EN (uF):'/)", CapacitanceRow3,
+                                              "(9X,'[C]012 = (',3(F8.4,3X),' )')", CapacitanceSeparator3);
+constexpr Section3Text BabcSection = section3("(//'MATRIZ DE SUCEPTANCIAS, EN (uS):'/)", SusceptanceRow3,
+                                              "(9X,'[B]abc = (',3(F9.4,3X),' )')", SusceptanceSeparator3);
+constexpr Section3Text B012Section = section3("( //'MATRIZ DE SUCEPTANCIAS DE SECUENCIA,' ' EN (uS):'/)",
+                                              SusceptanceRow3, B012Row3, SusceptanceSeparator3);
+constexpr Section3Text B012PerUnitSection =
+    section3("(//'SUCEPTANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)", SusceptanceRow3,
+             B012Row3, SusceptanceSeparator3);
 
-constexpr Layout3 layoutOf(Complex3Kind kind) {
-  constexpr Layout3 ZabcTotal = layoutOf(ZabcTotalRows);
-  constexpr Layout3 Z012 = layoutOf(Z012Rows);
-  constexpr Layout3 Z012PerUnit = layoutOf(Z012PerUnitRows);
+// The formats fixed for the run: a statement finds them by their address.
+constexpr rio::Format formatOf(Complex3Kind kind) {
+  constexpr rio::Format ZabcTotal = fixedFormat(ZabcTotalSection);
+  constexpr rio::Format Z012 = fixedFormat(Z012Section);
+  constexpr rio::Format Z012PerUnit = fixedFormat(Z012PerUnitSection);
   switch (kind) {
     case Complex3Kind::ZabcTotal:
       return ZabcTotal;
@@ -298,31 +377,39 @@ constexpr Layout3 layoutOf(Complex3Kind kind) {
   return Z012PerUnit;
 }
 
-constexpr Layout3 layoutOf(Real3Kind kind) {
-  constexpr Layout3 Cabc = layoutOf(CabcRows);
-  constexpr Layout3 C012 = layoutOf(C012Rows);
-  constexpr Layout3 Babc = layoutOf(BabcRows);
-  constexpr Layout3 B012 = layoutOf(B012Rows);
+constexpr rio::Format formatOf(Real3Kind kind) {
+  constexpr rio::Format Cabc = fixedFormat(CabcSection);
+  constexpr rio::Format CabcTotal = fixedFormat(CabcTotalSection);
+  constexpr rio::Format C012 = fixedFormat(C012Section);
+  constexpr rio::Format Babc = fixedFormat(BabcSection);
+  constexpr rio::Format B012 = fixedFormat(B012Section);
+  constexpr rio::Format B012PerUnit = fixedFormat(B012PerUnitSection);
   switch (kind) {
     case Real3Kind::Cabc:
       return Cabc;
+    case Real3Kind::CabcTotal:
+      return CabcTotal;
     case Real3Kind::C012:
       return C012;
     case Real3Kind::Babc:
       return Babc;
     case Real3Kind::B012:
+      return B012;
+    case Real3Kind::B012PerUnit:
       break;
   }
-  return B012;
+  return B012PerUnit;
 }
 
-// Row 1 plain, row 2 labelled, row 3 plain; the first two with the
-// separator that follows them.
-template <class WriteRow>
-void print3(const Layout3& layout, WriteRow writeRow) {
-  writeRow(layout.first, 1);
-  writeRow(layout.labelled, 2);
-  writeRow(layout.last, 3);
+// The heading's items, then the elements row by row.
+template <class Element>
+void printSection3(rio::Io& io, rio::Format format, std::span<const rio::OutItem> heading, Element element) {
+  ItemList<4 + 27> items;
+  items.add(heading);
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) element(items, i, j);
+  }
+  io.writeItems(ReportUnit, format, items.view());
 }
 
 }  // namespace
@@ -352,29 +439,33 @@ RealRowFormats realRowFormats(const ReportState& state) {
           capacitance.labelledRowC.text(), formats.labelLineC.text()};
 }
 
-void printComplexMatrix(rio::Io& io, const ReportState& state, const ComplexMatrix8& matrix, int n) {
+void printComplexMatrix(rio::Io& io, const ReportState& state, const ComplexMatrix8& matrix, int n,
+                        const rio::OutItem& resistanceUnit) {
+  if (!validOrder(n)) return;
   const auto order = static_cast<std::size_t>(state.complexOrder);
-  const ComplexFormats& formats = ComplexFormatsByOrder[order];
-  const ComplexJoinedFormats& joined = ComplexJoinedFormatsByOrder[order];
+  const ComplexFormats& f = ComplexFormatsByOrder[order];
   printSquare(io,
-              {formats.separator, formats.row, formats.labelledRow, formats.labelLine, state.complexOrder == n,
-               joined.rowThenSeparator, joined.rowThenLabelLine, joined.labelledRowThenSeparator},
-              matrix, n);
+              {SeriesImpedanceHeading,
+               {f.separator, f.row, f.labelledRow, f.labelLine},
+               state.complexOrder == n,
+               ComplexSquareFormats[order]},
+              resistanceUnit, matrix, n);
 }
 
-void printRealMatrix(rio::Io& io, const ReportState& state, const RealMatrix8& matrix, int n, RealLabel label) {
-  const RealFormats& formats = RealFormatsByOrder[static_cast<std::size_t>(state.realOrder)];
+void printRealMatrix(rio::Io& io, const ReportState& state, const RealMatrix8& matrix, int n, RealLabel label,
+                     const rio::OutItem& unitLabel) {
+  const auto order = static_cast<std::size_t>(state.realOrder);
+  const RealFormats& f = RealFormatsByOrder[order];
   const RealFormats& capacitance = RealFormatsByOrder[static_cast<std::size_t>(state.capacitanceRowOrder)];
-  const RealJoinedFormats& joined = RealJoinedFormatsByOrder[static_cast<std::size_t>(state.realOrder)];
   const bool p = label == RealLabel::P;
   // The labelled row of C is of its own order.
   const bool sameOrders = state.realOrder == n && (p || state.capacitanceRowOrder == n);
   printSquare(io,
-              {formats.separator, formats.row, p ? formats.labelledRowP : capacitance.labelledRowC,
-               p ? formats.labelLineP : formats.labelLineC, sameOrders, joined.rowThenSeparator,
-               p ? joined.rowThenLabelLineP : joined.rowThenLabelLineC,
-               p ? joined.labelledRowPThenSeparator : joined.labelledRowCThenSeparator},
-              matrix, n);
+              {p ? PotentialCoefficientHeading : CapacitanceHeading,
+               {f.separator, f.row, p ? f.labelledRowP : capacitance.labelledRowC, p ? f.labelLineP : f.labelLineC},
+               sameOrders,
+               p ? PotentialSquareFormats[order] : CapacitanceSquareFormats[order]},
+              unitLabel, matrix, n);
 }
 
 void signPass(ReportState& state, const ComplexMatrix3& matrix) {
@@ -390,25 +481,19 @@ void signPass(ReportState& state, const ComplexMatrix3& matrix) {
 }
 
 void printComplex3(rio::Io& io, const ReportState& state, Complex3Kind kind, const ComplexMatrix3& matrix,
-                   float magnitudeSign) {
-  print3(layoutOf(kind), [&](rio::Format format, int i) {
-    const auto magnitude = [&](int j) { return std::copysign(std::fabs(matrix(i, j).im), magnitudeSign); };
-    const auto& sign = state.signTexts;
-    const int s = 3 * (i - 1);
-    io.write(ReportUnit, format, matrix(i, 1).re, sign[s], magnitude(1), matrix(i, 2).re, sign[s + 1], magnitude(2),
-             matrix(i, 3).re, sign[s + 2], magnitude(3));
+                   float magnitudeSign, std::span<const rio::OutItem> heading) {
+  printSection3(io, formatOf(kind), heading, [&](auto& items, int i, int j) {
+    items.add(matrix(i, j).re, state.signTexts[3 * (i - 1) + (j - 1)],
+              std::copysign(std::fabs(matrix(i, j).im), magnitudeSign));
   });
 }
 
-void printReal3(rio::Io& io, const RealMatrix3& matrix, Real3Kind kind) {
-  print3(layoutOf(kind),
-         [&](rio::Format format, int i) { io.write(ReportUnit, format, matrix(i, 1), matrix(i, 2), matrix(i, 3)); });
+void printReal3(rio::Io& io, const RealMatrix3& matrix, Real3Kind kind, std::span<const rio::OutItem> heading) {
+  printSection3(io, formatOf(kind), heading, [&](auto& items, int i, int j) { items.add(matrix(i, j)); });
 }
 
-void printReal3(rio::Io& io, const ComplexMatrix3& matrix, Real3Kind kind) {
-  print3(layoutOf(kind), [&](rio::Format format, int i) {
-    io.write(ReportUnit, format, matrix(i, 1).re, matrix(i, 2).re, matrix(i, 3).re);
-  });
+void printReal3(rio::Io& io, const ComplexMatrix3& matrix, Real3Kind kind, std::span<const rio::OutItem> heading) {
+  printSection3(io, formatOf(kind), heading, [&](auto& items, int i, int j) { items.add(matrix(i, j).re); });
 }
 
 }  // namespace torvela::report

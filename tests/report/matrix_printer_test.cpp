@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <string>
 #include <vector>
@@ -90,6 +91,25 @@ std::vector<std::string> expectedSquare(const std::string& pattern, int n, const
   return records;
 }
 
+// The records of a heading: `blanks` empty ones, the heading's lines, then
+// the empty one before the matrix.
+std::vector<std::string> heading(int blanks, std::initializer_list<std::string> lines) {
+  std::vector<std::string> records(static_cast<std::size_t>(blanks));
+  records.insert(records.end(), lines);
+  records.emplace_back();
+  return records;
+}
+
+std::vector<std::string> concatenated(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> records;
+  for (const auto& part : parts) records.insert(records.end(), part.begin(), part.end());
+  return records;
+}
+
+const std::vector<std::string> seriesHeading =
+    heading(3, {std::string(28, ' ') + "RESULTADOS DEL CALCULO", "",
+                " MATRIZ DE IMPEDANCIA DE LOS CONDUCTORES REALES, PARA EL TRAMO 1, EN ( Ohm/km ):"});
+
 struct LayoutCase {
   int n;
   std::string pattern;
@@ -106,11 +126,12 @@ TEST(ComplexSquareLayout, LabelOnTheMiddleRowOrOnItsOwnLine) {
     const auto records = captureRecords([&](rio::Io& io) {
       ReportState state;
       selectComplexRowFormats(state, c.n);
-      printComplexMatrix(io, state, m, c.n);
+      printComplexMatrix(io, state, m, c.n, "Ohm/km ");
     });
-    EXPECT_EQ(records, expectedSquare(c.pattern, c.n, frame)) << "n = " << c.n;
+    const std::vector<std::string> square = expectedSquare(c.pattern, c.n, frame);
+    EXPECT_EQ(records, concatenated({seriesHeading, square})) << "n = " << c.n;
     // 11 + 1 + 16 n + 2 columns: 142 for n = 8.
-    for (const std::string& record : records) EXPECT_EQ(record.size(), 14u + 16u * c.n) << "n = " << c.n;
+    for (const std::string& record : square) EXPECT_EQ(record.size(), 14u + 16u * c.n) << "n = " << c.n;
   }
 }
 
@@ -123,11 +144,12 @@ TEST(ComplexSquareLayout, NegativeImaginaryPartFollowsTheFixedPlusJ) {
   const auto records = captureRecords([&](rio::Io& io) {
     ReportState state;
     selectComplexRowFormats(state, 2);
-    printComplexMatrix(io, state, m, 2);
+    printComplexMatrix(io, state, m, 2, "Ohm/km ");
   });
-  ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0], "           ( 0.0968+j 0.6321 0.0493+j-0.2925 )");
-  EXPECT_EQ(records[2], "           (-0.0493+j" + std::string(14, '*') + "+j 0.0000 )");
+  const std::size_t first = seriesHeading.size();
+  ASSERT_EQ(records.size(), first + 3u);
+  EXPECT_EQ(records[first], "           ( 0.0968+j 0.6321 0.0493+j-0.2925 )");
+  EXPECT_EQ(records[first + 2], "           (-0.0493+j" + std::string(14, '*') + "+j 0.0000 )");
 }
 
 TEST(RealSquareLayout, LabelsOfThePotentialAndCapacitanceMatrices) {
@@ -140,15 +162,34 @@ TEST(RealSquareLayout, LabelsOfThePotentialAndCapacitanceMatrices) {
     const auto records = captureRecords([&](rio::Io& io) {
       ReportState state;
       selectRealRowFormats(state, layout.n);
-      printRealMatrix(io, state, m, layout.n, RealLabel::P);
+      printRealMatrix(io, state, m, layout.n, RealLabel::P, "(m/uF)  ");
       selectCapacitanceLabelledRow(state, layout.n);
-      printRealMatrix(io, state, m, layout.n, RealLabel::C);
+      printRealMatrix(io, state, m, layout.n, RealLabel::C, "(uF/km) ");
     });
-    std::vector<std::string> expected = expectedSquare(layout.pattern, layout.n, p);
-    const std::vector<std::string> expectedC = expectedSquare(layout.pattern, layout.n, c);
-    expected.insert(expected.end(), expectedC.begin(), expectedC.end());
+    const auto expected = concatenated(
+        {heading(2, {"MATRIZ DE LOS COEFICIENTES DE MAXWELL DE LOS CONDUCTORES REALES, EN EL TRAMO1, EN ((m/uF)  ):"}),
+         expectedSquare(layout.pattern, layout.n, p),
+         heading(2, {"MATRIZ DE LAS CAPACITANCIAS DE LOS CONDUCTORES REALES, EN EL TRAMO1, EN ((uF/km) ):"}),
+         expectedSquare(layout.pattern, layout.n, c)});
     EXPECT_EQ(records, expected) << "n = " << layout.n;
   }
+}
+
+// Formats selected for another order than the matrix's: the heading, then
+// each record by those formats, a statement of its own.
+TEST(RealSquareLayout, FormatsOfAnotherOrderServeRecordByRecord) {
+  RealMatrix8 m;
+  m.v.fill(115.821f);
+  const auto records = captureRecords([&](rio::Io& io) {
+    ReportState state;
+    selectRealRowFormats(state, 3);
+    printRealMatrix(io, state, m, 2, RealLabel::P, "(m/uF)  ");
+  });
+  const auto expected = concatenated(
+      {heading(2, {"MATRIZ DE LOS COEFICIENTES DE MAXWELL DE LOS CONDUCTORES REALES, EN EL TRAMO1, EN ((m/uF)  ):"}),
+       {"           ( 115.8210   115.8210", "[P]abcvw = (" + std::string(34, ' ') + ")",
+        "           ( 115.8210   115.8210"}});
+  EXPECT_EQ(records, expected);
 }
 
 TEST(SquareLayout, OrderOutsideOneToEightPrintsNothing) {
@@ -156,9 +197,9 @@ TEST(SquareLayout, OrderOutsideOneToEightPrintsNothing) {
   const auto records = captureRecords([&](rio::Io& io) {
     ReportState state;
     selectComplexRowFormats(state, 0);
-    printComplexMatrix(io, state, m, 0);
+    printComplexMatrix(io, state, m, 0, "Ohm/km ");
     selectComplexRowFormats(state, 9);
-    printComplexMatrix(io, state, m, 9);
+    printComplexMatrix(io, state, m, 9, "Ohm/km ");
   });
   EXPECT_TRUE(records.empty());
 }
@@ -213,6 +254,10 @@ TEST(Complex3Layout, ZeroAfterANegativeImaginaryPartPrintsMinusJ) {
     printComplex3(io, state, Complex3Kind::Z012, z012);
   });
   const std::vector<std::string> expected = {
+      "",
+      "",
+      " MATRIZ DE IMPEDANCIAS DE SECUENCIA, EN (Ohm):",
+      "",
       "                  ( 58.619+j217.601   0.000+j  0.000   0.000+j  0.000  )",
       "                  (                                                    )",
       "         [Z]012 = ( -0.004-j  0.015   8.835+j 57.599   0.000+j  0.000  )",
@@ -240,14 +285,23 @@ TEST(Complex3Layout, PhaseAndPerUnitLayouts) {
     signPass(state, z012);
     ComplexMatrix3 perUnit;
     for (int p = 0; p < 9; ++p) perUnit.v[p] = {z012.v[p].re / 484.0f, z012.v[p].im / 484.0f};
-    printComplex3(io, state, Complex3Kind::Z012PerUnit, perUnit, 484.0f);
+    const std::array<rio::OutItem, 2> bases{100.0f, 220.0f};
+    printComplex3(io, state, Complex3Kind::Z012PerUnit, perUnit, 484.0f, bases);
   });
   const std::vector<std::string> expected = {
+      "",
+      "",
+      " MATRIZ DE IMPEDANCIA REDUCIDA DE LOS CONDUCTORES DE FASE, EN (Ohm):",
+      "",
       "                  ( 25.429+j110.931  16.595+j 53.336  16.595+j 53.336  )",
       "                  (                                                    )",
       "         [Z]abc = ( 16.595+j 53.336  25.429+j110.931  16.595+j 53.336  )",
       "                  (                                                    )",
       "                  ( 16.595+j 53.336  16.595+j 53.336  25.429+j110.931  )",
+      "",
+      "",
+      "IMPEDANCIAS DE SECUENCIA POR UNIDAD (BASES: 100.0 MVA Y 220.00 kV):",
+      "",
       "                  (0.12111+j0.44959 0.00000+j0.00000 0.00000+j0.00000  )",
       "                  (                                                    )",
       "         [Z]012 = (-.00001-j0.00003 0.01825+j0.11901 0.00000+j0.00000  )",
@@ -268,34 +322,51 @@ RealMatrix3 real3(std::initializer_list<float> byRows) {
 
 TEST(Real3Layout, FormatsOfEveryKind) {
   const auto records = captureRecords([](rio::Io& io) {
+    const std::array<rio::OutItem, 1> unitLabel{"(nF/km) "};
     printReal3(io, real3({9.8978f, -2.0603f, -0.7714f, -2.0603f, 10.4445f, -2.0603f, -0.7714f, -2.0603f, 9.8978f}),
-               Real3Kind::Cabc);
+               Real3Kind::Cabc, unitLabel);
     printReal3(io, real3({1.2647f, 0, 0, -0.0001f, 2.1722f, 0, -0.0001f, 0, 2.1722f}), Real3Kind::C012);
     printReal3(io,
                real3({587.3682f, -95.021f, -95.0209f, -95.0209f, 587.3682f, -95.021f, -95.021f, -95.0209f, 587.3682f}),
                Real3Kind::Babc);
     printReal3(io, real3({0.1923f, 0, 0, -0.00001f, 0.3303f, 0, -0.00001f, 0, 0.3303f}), Real3Kind::B012);
   });
-  const std::vector<std::string> expected = {"                  (  9.8978    -2.0603    -0.7714    )",
-                                             "                  (                                  )",
-                                             "         [C]abc = (  -2.0603    10.4445    -2.0603   )",
-                                             "                  (                                  )",
-                                             "                  ( -0.7714    -2.0603     9.8978    )",
-                                             "                  (  1.2647     0.0000     0.0000    )",
-                                             "                  (                                  )",
-                                             "         [C]012 = ( -0.0001     2.1722     0.0000    )",
-                                             "                  (                                  )",
-                                             "                  ( -0.0001     0.0000     2.1722    )",
-                                             "                  ( 587.3682    -95.0210    -95.0209    )",
-                                             "                  (                                     )",
-                                             "         [B]abc = ( -95.0209    587.3682    -95.0210    )",
-                                             "                  (                                     )",
-                                             "                  ( -95.0210    -95.0209    587.3682    )",
-                                             "                  (   0.1923      0.0000      0.0000    )",
-                                             "                  (                                     )",
-                                             "         [B]012 = (  -0.0000      0.3303      0.0000    )",
-                                             "                  (                                     )",
-                                             "                  (  -0.0000      0.0000      0.3303    )"};
+  const std::vector<std::string> expected = {
+      "",
+      "MATRIZ DE CAPACITANCIA REDUCIDA DE LOS CONDUCTORES DE FASE, EN ((nF/km) ):",
+      "",
+      "                  (  9.8978    -2.0603    -0.7714    )",
+      "                  (                                  )",
+      "         [C]abc = (  -2.0603    10.4445    -2.0603   )",
+      "                  (                                  )",
+      "                  ( -0.7714    -2.0603     9.8978    )",
+      "",
+      "",
+      "MATRIZ DE CAPACITANCIAS DE SECUENCIA, EN (uF):",
+      "",
+      "                  (  1.2647     0.0000     0.0000    )",
+      "                  (                                  )",
+      "         [C]012 = ( -0.0001     2.1722     0.0000    )",
+      "                  (                                  )",
+      "                  ( -0.0001     0.0000     2.1722    )",
+      "",
+      "",
+      "MATRIZ DE SUCEPTANCIAS, EN (uS):",
+      "",
+      "                  ( 587.3682    -95.0210    -95.0209    )",
+      "                  (                                     )",
+      "         [B]abc = ( -95.0209    587.3682    -95.0210    )",
+      "                  (                                     )",
+      "                  ( -95.0210    -95.0209    587.3682    )",
+      "",
+      "",
+      "MATRIZ DE SUCEPTANCIAS DE SECUENCIA, EN (uS):",
+      "",
+      "                  (   0.1923      0.0000      0.0000    )",
+      "                  (                                     )",
+      "         [B]012 = (  -0.0000      0.3303      0.0000    )",
+      "                  (                                     )",
+      "                  (  -0.0000      0.0000      0.3303    )"};
   EXPECT_EQ(records, expected);
 }
 
