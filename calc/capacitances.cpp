@@ -128,7 +128,7 @@ CapacitanceValues capacitanceValues(const LineData& line, const UnitSystemConsta
 
   values.Cabc = combinePhasesInNanofarad(phaseConductorCapacitances(w, line, n, m));
   values.CabcTotal = transposedTotal(values.Cabc, line);
-  values.C012 = product(product(sequenceAInverse, values.CabcTotal), sequenceA);
+  values.C012 = sequenceComponents(values.CabcTotal);
   values.Babc = susceptances(values.CabcTotal, units.AngularFrequency);
   values.B012 = susceptances(values.C012, units.AngularFrequency);
   values.admittanceBase = static_cast<float>(MicrosiemensPerSiemens / line.baseImpedance);

@@ -21,7 +21,15 @@ ComplexMatrix3 fromRows(const Row& row1, const Row& row2, const Row& row3) {
 
 constexpr Complex zero{0.0f, 0.0f};
 constexpr Complex one{1.0f, 0.0f};
-constexpr Complex third{0.33333f, 0.0f};
+constexpr float thirdPart = 0.33333f;
+constexpr Complex third{thirdPart, 0.0f};
+// sequenceAInverse(2, 2) and (3, 3); (2, 3) and (3, 2) are its conjugate.
+constexpr Complex inverseDiagonal{-0.1667f, 0.2887f};
+constexpr Complex inverseOffDiagonal{inverseDiagonal.re, -inverseDiagonal.im};
+// a = -0.5 + j0.8660, sequenceA(2, 3) and (3, 2); (2, 2) and (3, 3) are a^2,
+// its conjugate.
+constexpr Complex operatorA{-0.5f, 0.8660f};
+constexpr Complex aSquared{operatorA.re, -operatorA.im};
 
 }  // namespace
 
@@ -30,11 +38,11 @@ const ComplexMatrix3 rotationR = fromRows({zero, one, zero}, {zero, zero, one}, 
 const ComplexMatrix3 rotationRTransposed = fromRows({zero, zero, one}, {one, zero, zero}, {zero, one, zero});
 
 const ComplexMatrix3 sequenceAInverse =
-    fromRows({third, third, third}, {third, {-0.1667f, 0.2887f}, {-0.1667f, -0.2887f}},
-             {third, {-0.1667f, -0.2887f}, {-0.1667f, 0.2887f}});
+    fromRows({third, third, third}, {third, inverseDiagonal, inverseOffDiagonal},
+             {third, inverseOffDiagonal, inverseDiagonal});
 
 const ComplexMatrix3 sequenceA =
-    fromRows({one, one, one}, {one, {-0.5f, -0.8660f}, {-0.5f, 0.8660f}}, {one, {-0.5f, 0.8660f}, {-0.5f, -0.8660f}});
+    fromRows({one, one, one}, {one, aSquared, operatorA}, {one, operatorA, aSquared});
 
 ComplexMatrix3 product(const ComplexMatrix3& a, const ComplexMatrix3& b) {
   ComplexMatrix3 c;
@@ -79,5 +87,90 @@ RotatedSections rotatedSections(const Complex* x, int ld) {
   complexProduct3(t.data(), rotationR.data(), sections.third.data(), 3);
   return sections;
 }
+
+// Each part of the products below is stored straight from the extended
+// register it is rounded from, not packed with others into a vector first.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
+
+namespace {
+
+// The terms of the two products below are those of the general product, with
+// these exact equalities: a product of two floats in extended precision is
+// exact, so a factor negated negates the product, and x - (-y) is x + y;
+// the terms with an entry 1 or 0.33333 + j0 lose their products with the
+// zero part, x - 0 * y being x for every finite y but for the sign of a zero
+// x. Each sum starts from +0, so a zero term of either sign leaves it as it
+// is: the sign of a zero term never shows. Shared products are formed once.
+
+// Column j of sequenceAInverse * x for a finite x: x1, x2, x3 the column's
+// elements, r1, r2, r3 those of the result. The real parts are formed first
+// and then the imaginary ones, so that the shared products of one part fit
+// the extended registers; each part is stored straight into the result.
+void sequenceAInverseTimesColumn(const Complex* x, Complex* r) {
+  const long double t = thirdPart, u = inverseDiagonal.re, v = inverseDiagonal.im;
+  {
+    const long double t1 = t * x[0].re;
+    r[0].re = static_cast<float>(0.0L + t1 + t * x[1].re + t * x[2].re);
+    const long double u2 = u * x[1].re, v2 = v * x[1].im, u3 = u * x[2].re, v3 = v * x[2].im;
+    r[1].re = static_cast<float>(0.0L + t1 + (u2 - v2) + (u3 + v3));
+    r[2].re = static_cast<float>(0.0L + t1 + (u2 + v2) + (u3 - v3));
+  }
+  const long double t1 = t * x[0].im;
+  r[0].im = static_cast<float>(0.0L + t1 + t * x[1].im + t * x[2].im);
+  const long double u2 = u * x[1].im, v2 = v * x[1].re, u3 = u * x[2].im, v3 = v * x[2].re;
+  r[1].im = static_cast<float>(0.0L + t1 + (u2 + v2) + (u3 - v3));
+  r[2].im = static_cast<float>(0.0L + t1 + (u2 - v2) + (u3 + v3));
+}
+
+// Row i of x * sequenceA for a finite x, element (i, j) at x[3 * (j - 1)],
+// in the same way.
+void rowTimesSequenceA(const Complex* x, Complex* r) {
+  const long double h = operatorA.re, s = operatorA.im;
+  {
+    const long double x1 = x[0].re;
+    r[0].re = static_cast<float>(0.0L + x1 + x[3].re + x[6].re);
+    const long double h2 = x[3].re * h, s2 = x[3].im * s, h3 = x[6].re * h, s3 = x[6].im * s;
+    r[3].re = static_cast<float>(0.0L + x1 + (h2 + s2) + (h3 - s3));
+    r[6].re = static_cast<float>(0.0L + x1 + (h2 - s2) + (h3 + s3));
+  }
+  const long double x1 = x[0].im;
+  r[0].im = static_cast<float>(0.0L + x1 + x[3].im + x[6].im);
+  const long double h2 = x[3].im * h, s2 = x[3].re * s, h3 = x[6].im * h, s3 = x[6].re * s;
+  r[3].im = static_cast<float>(0.0L + x1 + (h2 - s2) + (s3 + h3));
+  r[6].im = static_cast<float>(0.0L + x1 + (s2 + h2) + (h3 - s3));
+}
+
+}  // namespace
+
+// A product with an infinity or a not-a-number in x takes the general
+// product, where a product with a zero part makes a not-a-number.
+ComplexMatrix3 sequenceAInverseTimes(const ComplexMatrix3& x) {
+  ComplexMatrix3 t;
+  if (allFinite(x.data(), 3)) {
+    for (int j = 0; j < 3; ++j) sequenceAInverseTimesColumn(x.data() + 3 * j, t.data() + 3 * j);
+  } else {
+    complexProduct3(sequenceAInverse.data(), x.data(), t.data(), 3);
+  }
+  return t;
+}
+
+ComplexMatrix3 timesSequenceA(const ComplexMatrix3& x) {
+  ComplexMatrix3 c;
+  if (allFinite(x.data(), 3)) {
+    for (int i = 0; i < 3; ++i) rowTimesSequenceA(x.data() + i, c.data() + i);
+  } else {
+    complexProduct3(x.data(), sequenceA.data(), c.data(), 3);
+  }
+  return c;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+ComplexMatrix3 sequenceComponents(const ComplexMatrix3& x) { return timesSequenceA(sequenceAInverseTimes(x)); }
 
 }  // namespace torvela
