@@ -105,42 +105,35 @@ namespace {
 // x. Each sum starts from +0, so a zero term of either sign leaves it as it
 // is: the sign of a zero term never shows. Shared products are formed once.
 
-// Column j of sequenceAInverse * x for a finite x: x1, x2, x3 the column's
-// elements, r1, r2, r3 those of the result. The real parts are formed first
-// and then the imaginary ones, so that the shared products of one part fit
-// the extended registers; each part is stored straight into the result.
+// Each element is one expression: its products are formed afresh, which
+// costs less than holding shared ones beyond the eight extended registers.
+using Extended = long double;
+
+// Column j of sequenceAInverse * x for a finite x: x[0..2] the column's
+// elements, r[0..2] those of the result.
 void sequenceAInverseTimesColumn(const Complex* x, Complex* r) {
-  const long double t = thirdPart, u = inverseDiagonal.re, v = inverseDiagonal.im;
-  {
-    const long double t1 = t * x[0].re;
-    r[0].re = static_cast<float>(0.0L + t1 + t * x[1].re + t * x[2].re);
-    const long double u2 = u * x[1].re, v2 = v * x[1].im, u3 = u * x[2].re, v3 = v * x[2].im;
-    r[1].re = static_cast<float>(0.0L + t1 + (u2 - v2) + (u3 + v3));
-    r[2].re = static_cast<float>(0.0L + t1 + (u2 + v2) + (u3 - v3));
-  }
-  const long double t1 = t * x[0].im;
-  r[0].im = static_cast<float>(0.0L + t1 + t * x[1].im + t * x[2].im);
-  const long double u2 = u * x[1].im, v2 = v * x[1].re, u3 = u * x[2].im, v3 = v * x[2].re;
-  r[1].im = static_cast<float>(0.0L + t1 + (u2 + v2) + (u3 - v3));
-  r[2].im = static_cast<float>(0.0L + t1 + (u2 - v2) + (u3 + v3));
+  const Extended t = thirdPart, u = inverseDiagonal.re, v = inverseDiagonal.im;
+  r[0].re = static_cast<float>(0.0L + t * x[0].re + t * x[1].re + t * x[2].re);
+  r[1].re = static_cast<float>(0.0L + t * x[0].re + (u * x[1].re - v * x[1].im) + (u * x[2].re + v * x[2].im));
+  r[2].re = static_cast<float>(0.0L + t * x[0].re + (u * x[1].re + v * x[1].im) + (u * x[2].re - v * x[2].im));
+  r[0].im = static_cast<float>(0.0L + t * x[0].im + t * x[1].im + t * x[2].im);
+  r[1].im = static_cast<float>(0.0L + t * x[0].im + (u * x[1].im + v * x[1].re) + (u * x[2].im - v * x[2].re));
+  r[2].im = static_cast<float>(0.0L + t * x[0].im + (u * x[1].im - v * x[1].re) + (u * x[2].im + v * x[2].re));
 }
 
-// Row i of x * sequenceA for a finite x, element (i, j) at x[3 * (j - 1)],
-// in the same way.
+// Row i of x * sequenceA for a finite x, element (i, j) at x[3 * (j - 1)].
 void rowTimesSequenceA(const Complex* x, Complex* r) {
-  const long double h = operatorA.re, s = operatorA.im;
-  {
-    const long double x1 = x[0].re;
-    r[0].re = static_cast<float>(0.0L + x1 + x[3].re + x[6].re);
-    const long double h2 = x[3].re * h, s2 = x[3].im * s, h3 = x[6].re * h, s3 = x[6].im * s;
-    r[3].re = static_cast<float>(0.0L + x1 + (h2 + s2) + (h3 - s3));
-    r[6].re = static_cast<float>(0.0L + x1 + (h2 - s2) + (h3 + s3));
-  }
-  const long double x1 = x[0].im;
-  r[0].im = static_cast<float>(0.0L + x1 + x[3].im + x[6].im);
-  const long double h2 = x[3].im * h, s2 = x[3].re * s, h3 = x[6].im * h, s3 = x[6].re * s;
-  r[3].im = static_cast<float>(0.0L + x1 + (h2 - s2) + (s3 + h3));
-  r[6].im = static_cast<float>(0.0L + x1 + (s2 + h2) + (h3 - s3));
+  const Extended h = operatorA.re, s = operatorA.im;
+  r[0].re = static_cast<float>(0.0L + x[0].re + x[3].re + x[6].re);
+  r[3].re = static_cast<float>(0.0L + x[0].re + (Extended{x[3].re} * h + Extended{x[3].im} * s) +
+                               (Extended{x[6].re} * h - Extended{x[6].im} * s));
+  r[6].re = static_cast<float>(0.0L + x[0].re + (Extended{x[3].re} * h - Extended{x[3].im} * s) +
+                               (Extended{x[6].re} * h + Extended{x[6].im} * s));
+  r[0].im = static_cast<float>(0.0L + x[0].im + x[3].im + x[6].im);
+  r[3].im = static_cast<float>(0.0L + x[0].im + (Extended{x[3].im} * h - Extended{x[3].re} * s) +
+                               (Extended{x[6].re} * s + Extended{x[6].im} * h));
+  r[6].im = static_cast<float>(0.0L + x[0].im + (Extended{x[3].re} * s + Extended{x[3].im} * h) +
+                               (Extended{x[6].im} * h - Extended{x[6].re} * s));
 }
 
 }  // namespace
