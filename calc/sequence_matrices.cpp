@@ -37,12 +37,10 @@ const ComplexMatrix3 rotationR = fromRows({zero, one, zero}, {zero, zero, one}, 
 
 const ComplexMatrix3 rotationRTransposed = fromRows({zero, zero, one}, {one, zero, zero}, {zero, one, zero});
 
-const ComplexMatrix3 sequenceAInverse =
-    fromRows({third, third, third}, {third, inverseDiagonal, inverseOffDiagonal},
-             {third, inverseOffDiagonal, inverseDiagonal});
+const ComplexMatrix3 sequenceAInverse = fromRows({third, third, third}, {third, inverseDiagonal, inverseOffDiagonal},
+                                                 {third, inverseOffDiagonal, inverseDiagonal});
 
-const ComplexMatrix3 sequenceA =
-    fromRows({one, one, one}, {one, aSquared, operatorA}, {one, operatorA, aSquared});
+const ComplexMatrix3 sequenceA = fromRows({one, one, one}, {one, aSquared, operatorA}, {one, operatorA, aSquared});
 
 ComplexMatrix3 product(const ComplexMatrix3& a, const ComplexMatrix3& b) {
   ComplexMatrix3 c;
