@@ -57,11 +57,14 @@ bool allFinite(const Complex* x, int ld) {
   return true;
 }
 
-// A zero of either sign becomes +0, as a sum that starts from +0 makes it.
-Complex withPositiveZeros(Complex z) { return {z.re == 0.0f ? 0.0f : z.re, z.im == 0.0f ? 0.0f : z.im}; }
+// A zero of either sign becomes +0, as a sum that starts from +0 makes it:
+// for a finite part, adding +0 changes nothing else.
+Complex withPositiveZeros(Complex z) { return {z.re + 0.0f, z.im + 0.0f}; }
 
 // rotation * x * rotation^T for a rotation that moves row `from[i]` to row i.
-ComplexMatrix3 rotated(const Complex* x, int ld, const std::array<int, 3>& from) {
+template <int From1, int From2, int From3>
+ComplexMatrix3 rotated(const Complex* x, int ld) {
+  constexpr std::array<int, 3> from{From1, From2, From3};
   ComplexMatrix3 r;
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) r.v[i + 3 * j] = withPositiveZeros(x[from[i] + ld * from[j]]);
@@ -76,7 +79,7 @@ ComplexMatrix3 rotated(const Complex* x, int ld, const std::array<int, 3>& from)
 // x with its rows and columns rotated. A product with 0 turns an infinity or
 // a not-a-number into not-a-number, so such an x takes the products.
 RotatedSections rotatedSections(const Complex* x, int ld) {
-  if (allFinite(x, ld)) return {rotated(x, ld, {1, 2, 0}), rotated(x, ld, {2, 0, 1})};
+  if (allFinite(x, ld)) return {rotated<1, 2, 0>(x, ld), rotated<2, 0, 1>(x, ld)};
   RotatedSections sections;
   ComplexMatrix3 t;
   complexProduct3(rotationR.data(), x, t.data(), ld);
