@@ -106,35 +106,48 @@ namespace {
 // x. Each sum starts from +0, so a zero term of either sign leaves it as it
 // is: the sign of a zero term never shows. Shared products are formed once.
 
-// Each element is one expression: its products are formed afresh, which
-// costs less than holding shared ones beyond the eight extended registers.
 using Extended = long double;
+
+// One part of the three elements of a row or column of either product, from
+// the first term `first` they share and the factors of their other terms:
+// with a_k = ca * xa_k and b_k = cb * xb_k,
+// sum = 0 + first + t * x2 + t * x3 (t = 1 without factors),
+// minus = 0 + first + (a2 - b2) + (a3 + b3),
+// plus = 0 + first + (a2 + b2) + (a3 - b3).
+// Both conjugate sums grow side by side, so that no product outlives its
+// two uses and the extended registers hold everything.
+inline Extended conjugateSums(Extended first, Extended ca, Extended cb, float xa2, float xb2, float xa3, float xb3,
+                              float& minus, float& plus) {
+  const Extended start = 0.0L + first;
+  Extended m, p;
+  {
+    const Extended a2 = ca * xa2, b2 = cb * xb2;
+    m = start + (a2 - b2);
+    p = start + (a2 + b2);
+  }
+  const Extended a3 = ca * xa3, b3 = cb * xb3;
+  minus = static_cast<float>(m + (a3 + b3));
+  plus = static_cast<float>(p + (a3 - b3));
+  return start;
+}
 
 // Column j of sequenceAInverse * x for a finite x: x[0..2] the column's
 // elements, r[0..2] those of the result.
 void sequenceAInverseTimesColumn(const Complex* x, Complex* r) {
   const Extended t = thirdPart, u = inverseDiagonal.re, v = inverseDiagonal.im;
-  r[0].re = static_cast<float>(0.0L + t * x[0].re + t * x[1].re + t * x[2].re);
-  r[1].re = static_cast<float>(0.0L + t * x[0].re + (u * x[1].re - v * x[1].im) + (u * x[2].re + v * x[2].im));
-  r[2].re = static_cast<float>(0.0L + t * x[0].re + (u * x[1].re + v * x[1].im) + (u * x[2].re - v * x[2].im));
-  r[0].im = static_cast<float>(0.0L + t * x[0].im + t * x[1].im + t * x[2].im);
-  r[1].im = static_cast<float>(0.0L + t * x[0].im + (u * x[1].im + v * x[1].re) + (u * x[2].im - v * x[2].re));
-  r[2].im = static_cast<float>(0.0L + t * x[0].im + (u * x[1].im - v * x[1].re) + (u * x[2].im + v * x[2].re));
+  const Extended startRe = conjugateSums(t * x[0].re, u, v, x[1].re, x[1].im, x[2].re, x[2].im, r[1].re, r[2].re);
+  r[0].re = static_cast<float>(startRe + t * x[1].re + t * x[2].re);
+  const Extended startIm = conjugateSums(t * x[0].im, u, v, x[1].im, x[1].re, x[2].im, x[2].re, r[2].im, r[1].im);
+  r[0].im = static_cast<float>(startIm + t * x[1].im + t * x[2].im);
 }
 
 // Row i of x * sequenceA for a finite x, element (i, j) at x[3 * (j - 1)].
 void rowTimesSequenceA(const Complex* x, Complex* r) {
   const Extended h = operatorA.re, s = operatorA.im;
-  r[0].re = static_cast<float>(0.0L + x[0].re + x[3].re + x[6].re);
-  r[3].re = static_cast<float>(0.0L + x[0].re + (Extended{x[3].re} * h + Extended{x[3].im} * s) +
-                               (Extended{x[6].re} * h - Extended{x[6].im} * s));
-  r[6].re = static_cast<float>(0.0L + x[0].re + (Extended{x[3].re} * h - Extended{x[3].im} * s) +
-                               (Extended{x[6].re} * h + Extended{x[6].im} * s));
-  r[0].im = static_cast<float>(0.0L + x[0].im + x[3].im + x[6].im);
-  r[3].im = static_cast<float>(0.0L + x[0].im + (Extended{x[3].im} * h - Extended{x[3].re} * s) +
-                               (Extended{x[6].re} * s + Extended{x[6].im} * h));
-  r[6].im = static_cast<float>(0.0L + x[0].im + (Extended{x[3].re} * s + Extended{x[3].im} * h) +
-                               (Extended{x[6].im} * h - Extended{x[6].re} * s));
+  const Extended startRe = conjugateSums(x[0].re, h, s, x[3].re, x[3].im, x[6].re, x[6].im, r[6].re, r[3].re);
+  r[0].re = static_cast<float>(startRe + x[3].re + x[6].re);
+  const Extended startIm = conjugateSums(x[0].im, h, s, x[3].im, x[3].re, x[6].im, x[6].re, r[3].im, r[6].im);
+  r[0].im = static_cast<float>(startIm + x[3].im + x[6].im);
 }
 
 }  // namespace
