@@ -98,24 +98,24 @@ RotatedSections rotatedSections(const Complex* x, int ld) {
 
 namespace {
 
-// The terms of the two products below are those of the general product, with
+// The terms of the two products below are those of the general product, by
 // these exact equalities: a product of two floats in extended precision is
-// exact, so a factor negated negates the product, and x - (-y) is x + y;
-// the terms with an entry 1 or 0.33333 + j0 lose their products with the
-// zero part, x - 0 * y being x for every finite y but for the sign of a zero
-// x. Each sum starts from +0, so a zero term of either sign leaves it as it
-// is: the sign of a zero term never shows. Shared products are formed once.
+// exact, so a negated factor negates the product, and x - (-y) is x + y,
+// (-y) + x is x - y. A term with the entry 1 or 0.33333 + j0 drops its
+// product with the zero part: x - 0 * y and x + 0 * y are x for a finite y,
+// but for the sign when x is a zero. That sign never shows: each sum starts
+// from +0, and a sum is -0 only when both its terms are, so the running sum
+// is never -0 and adding a zero of either sign leaves it as it is.
 
 using Extended = long double;
 
-// One part of the three elements of a row or column of either product, from
-// the first term `first` they share and the factors of their other terms:
-// with a_k = ca * xa_k and b_k = cb * xb_k,
-// sum = 0 + first + t * x2 + t * x3 (t = 1 without factors),
+// One part of the second and third elements of a row or column of either
+// product, from the first term `first` they share with the first element
+// and the factors of their other terms: with a_k = ca * xa_k, b_k = cb * xb_k,
 // minus = 0 + first + (a2 - b2) + (a3 + b3),
 // plus = 0 + first + (a2 + b2) + (a3 - b3).
-// Both conjugate sums grow side by side, so that no product outlives its
-// two uses and the extended registers hold everything.
+// Returns 0 + first, where the first element's sum goes on. Both sums grow
+// side by side, so that each product is used twice while it is at hand.
 inline Extended conjugateSums(Extended first, Extended ca, Extended cb, float xa2, float xb2, float xa3, float xb3,
                               float& minus, float& plus) {
   const Extended start = 0.0L + first;
