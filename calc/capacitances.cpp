@@ -1,6 +1,7 @@
 #include "calc/capacitances.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "calc/complex_kernels.h"
@@ -22,13 +23,15 @@ float distanceRatio(const LineData& line, int i, int j) {
 // Potential coefficients of every pair of real conductors, the whole matrix;
 // the quotient is rounded to a float before its logarithm is taken. A
 // coefficient depends on its quotient alone, so one whose quotient has the
-// bits of its mirror's, formed before it, is that coefficient.
+// bits of its mirror's, formed and kept before it, is that coefficient.
 ComplexMatrix8 potentialCoefficients(const LineData& line, float potentialFactor, int n) {
   ComplexMatrix8 p;
+  // Only elements already formed are read: no clearing needed.
+  std::array<float, MaxConductors * MaxConductors> ratios;
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
-      const float ratio = distanceRatio(line, i, j);
-      if (j < i && fmath::sameBits(ratio, distanceRatio(line, j, i))) {
+      const float ratio = ratios[(i - 1) + MaxConductors * (j - 1)] = distanceRatio(line, i, j);
+      if (j < i && fmath::sameBits(ratio, ratios[(j - 1) + MaxConductors * (i - 1)])) {
         p(i, j) = p(j, i);
         continue;
       }
@@ -128,7 +131,7 @@ CapacitanceValues capacitanceValues(const LineData& line, const UnitSystemConsta
 
   values.Cabc = combinePhasesInNanofarad(phaseConductorCapacitances(w, line, n, m));
   values.CabcTotal = transposedTotal(values.Cabc, line);
-  values.C012 = product(product(sequenceAInverse, values.CabcTotal), sequenceA);
+  values.C012 = sequenceComponents(values.CabcTotal);
   values.Babc = susceptances(values.CabcTotal, units.AngularFrequency);
   values.B012 = susceptances(values.C012, units.AngularFrequency);
   values.admittanceBase = static_cast<float>(MicrosiemensPerSiemens / line.baseImpedance);

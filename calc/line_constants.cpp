@@ -31,7 +31,11 @@ float degrees(float radians) {
 
 float product(float a, float b) { return static_cast<float>(static_cast<long double>(a) * b); }
 
-PolarComplex polar(Complex z) { return {z, fmath::hypot(z.re, z.im), degrees(fmath::atan2(z.im, z.re))}; }
+float argument(Complex z) { return fmath::atan2(z.im, z.re); }
+
+PolarComplex polar(Complex z, float radians) { return {z, fmath::hypot(z.re, z.im), degrees(radians)}; }
+
+PolarComplex polar(Complex z) { return polar(z, argument(z)); }
 
 // jw * C * 10^-6: the shunt admittance in S of a capacitance in uF.
 ExtendedComplex shuntAdmittance(Complex capacitance, float angularFrequency) {
@@ -60,19 +64,18 @@ PolarComplex fromPolar(float modulus, float radians) {
 }
 
 // A = cosh theta, B = Zc sinh theta, C = sinh theta / Zc of the positive
-// sequence; B and C in polar form, their angles not reduced.
-void setGeneralizedConstants(LineConstantValues& values) {
+// sequence; B and C in polar form, their angles not reduced. zcAngle is the
+// argument of Zc in radians, the one its polar form was given.
+void setGeneralizedConstants(LineConstantValues& values, float zcAngle) {
   const Complex theta = values.propagationConstants[1].value;
-  const Complex zc = values.characteristicImpedances[1].value;
   const float cosB = fmath::cos(theta.im), sinB = fmath::sin(theta.im);
   const float coshA = fmath::cosh(theta.re), sinhA = fmath::sinh(theta.re);
   values.A = polar({product(cosB, coshA), product(sinB, sinhA)});
   const Complex sinhTheta{product(cosB, sinhA), product(sinB, coshA)};
   const float sinhModulus = fmath::hypot(sinhTheta.re, sinhTheta.im);
-  const float sinhAngle = fmath::atan2(sinhTheta.im, sinhTheta.re);
+  const float sinhAngle = argument(sinhTheta);
   // The modulus of its polar form: the same function of the same parts.
   const float zcModulus = values.characteristicImpedances[1].modulus;
-  const float zcAngle = fmath::atan2(zc.im, zc.re);
   values.B = fromPolar(product(sinhModulus, zcModulus), sinhAngle + zcAngle);
   values.C = fromPolar(sinhModulus / zcModulus, sinhAngle - zcAngle);
 }
@@ -118,6 +121,9 @@ LineConstantValues lineConstantValues(const LineData& line, const UnitSystemCons
                                       const ComplexMatrix3& Z012, const ComplexMatrix3& C012) {
   LineConstantValues values;
   const float omega = units.AngularFrequency;
+  // The arguments of the characteristic impedances in radians, kept for
+  // the generalized constants.
+  std::array<float, 3> zcAngles{};
   for (int s = 0; s < 3; ++s) {
     const Complex z = Z012(s + 1, s + 1);
     const Complex c = C012(s + 1, s + 1);
@@ -127,12 +133,15 @@ LineConstantValues lineConstantValues(const LineData& line, const UnitSystemCons
     if (s > 0 && fmath::sameBits(z, Z012(s, s)) && fmath::sameBits(c, C012(s, s))) {
       values.propagationConstants[s] = values.propagationConstants[s - 1];
       values.characteristicImpedances[s] = values.characteristicImpedances[s - 1];
+      zcAngles[s] = zcAngles[s - 1];
       continue;
     }
     values.propagationConstants[s] = polar(propagationConstant(z, c, omega));
-    values.characteristicImpedances[s] = polar(characteristicImpedance(z, c, omega));
+    const Complex zc = characteristicImpedance(z, c, omega);
+    zcAngles[s] = argument(zc);
+    values.characteristicImpedances[s] = polar(zc, zcAngles[s]);
   }
-  setGeneralizedConstants(values);
+  setGeneralizedConstants(values, zcAngles[1]);
   values.naturalPower = naturalPower(Z012, C012, omega, line.nominalVoltage);
   const bool english = line.unitSystem == UnitSystem::English;
   const int n = std::clamp<int>(line.conductorCount, 0, MaxConductors);

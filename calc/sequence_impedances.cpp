@@ -88,7 +88,7 @@ ComplexMatrix3 transposedPhaseImpedances(const ComplexMatrix8& w, const LineData
 }
 
 ComplexMatrix3 sequenceImpedances(const ComplexMatrix3& zabcTotal) {
-  return product(product(sequenceAInverse, zabcTotal), sequenceA);
+  return sequenceComponents(zabcTotal);
 }
 
 SequenceImpedanceValues sequenceImpedanceValues(const ComplexMatrix8& zabcvw, const LineData& line) {

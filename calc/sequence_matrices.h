@@ -21,6 +21,12 @@ extern const ComplexMatrix3 sequenceA;
 // a * b, each element formed in extended precision and stored once.
 ComplexMatrix3 product(const ComplexMatrix3& a, const ComplexMatrix3& b);
 
+// sequenceAInverse * x, x * sequenceA and sequenceAInverse * x * sequenceA,
+// each product as `product` forms it.
+ComplexMatrix3 sequenceAInverseTimes(const ComplexMatrix3& x);
+ComplexMatrix3 timesSequenceA(const ComplexMatrix3& x);
+ComplexMatrix3 sequenceComponents(const ComplexMatrix3& x);
+
 // The second and third sections of a transposed line from the leading 3 x 3
 // block x of a matrix with leading dimension ld:
 // second = (rotationR * x) * rotationRTransposed and

@@ -1,5 +1,6 @@
 #include "calc/series_impedance.h"
 
+#include <array>
 #include <cmath>
 
 #include "calc/float_math.h"
@@ -47,13 +48,16 @@ SeriesImpedanceValues seriesImpedances(const LineData& line, const UnitSystemCon
   SeriesImpedanceValues values;
   const int n = line.conductorCount;
   if (!isValidOrder(n)) return values;
+  // Only elements already formed are read: no clearing needed.
+  std::array<float, MaxConductors * MaxConductors> depthRatios;
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
       const long double ownResistance = (i == j) ? line.resistance[i - 1] : 0.0f;
-      const float depthRatio = units.EarthReturnDepth / line.inductanceDistances(i, j);
+      const float depthRatio = depthRatios[(i - 1) + MaxConductors * (j - 1)] =
+          units.EarthReturnDepth / line.inductanceDistances(i, j);
       // Off the diagonal the impedance depends on its quotient alone: one
       // whose quotient has the bits of its mirror's, formed before, is that.
-      if (j < i && fmath::sameBits(depthRatio, units.EarthReturnDepth / line.inductanceDistances(j, i))) {
+      if (j < i && fmath::sameBits(depthRatio, depthRatios[(j - 1) + MaxConductors * (i - 1)])) {
         values.Zabcvw(i, j) = values.Zabcvw(j, i);
         continue;
       }

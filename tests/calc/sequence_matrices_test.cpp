@@ -67,5 +67,25 @@ TEST(RotatedSections, AreTheProductsWithTheRotationsBitForBit) {
   }
 }
 
+// The products with the sequence matrices against the general product, each
+// on its own (so that zeros of both signs reach the second) and both in
+// turn. Values near the largest float make the first product overflow to an
+// infinity, which the second then meets.
+TEST(SequenceComponents, AreTheGeneralProductsBitForBit) {
+  std::mt19937 random(20261231);
+  const float Inf = std::numeric_limits<float>::infinity();
+  const float NaN = std::numeric_limits<float>::quiet_NaN();
+  for (int sample = 0; sample < 20000; ++sample) {
+    ComplexMatrix3 x;
+    for (Complex& e : x.v) e = {specialValue(random), specialValue(random)};
+    if (sample % 10 == 0) x.v[sample / 10 % 9].re = (sample % 20 == 0) ? -Inf : NaN;
+    if (sample % 10 == 1) x.v[sample / 10 % 9].im = (sample % 20 == 1) ? Inf : NaN;
+    expectSameBits(sequenceAInverseTimes(x), product(sequenceAInverse, x), sample);
+    expectSameBits(timesSequenceA(x), product(x, sequenceA), sample);
+    expectSameBits(sequenceComponents(x), product(product(sequenceAInverse, x), sequenceA), sample);
+    if (HasFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace torvela
