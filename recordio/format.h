@@ -130,6 +130,16 @@ class FormatCache {
     const ByAddress* slot = slotOf(text, fixed);
     return slot == nullptr ? nullptr : slot->outputPlan;
   }
+  // The same for a fixed text in the slot it hashes to, where the texts of
+  // the program's statements stand: one compare of address, length and
+  // kind. nullptr otherwise; keptOutputPlan then probes further.
+  const OutputPlan* homeOutputPlan(std::string_view text, bool fixed) const {
+    const ByAddress& home = byAddress_[homeSlot(text.data())];
+    const std::uintptr_t differs =
+        (reinterpret_cast<std::uintptr_t>(home.address) ^ reinterpret_cast<std::uintptr_t>(text.data())) |
+        (home.length ^ text.size()) | static_cast<std::uintptr_t>(!fixed);
+    return differs == 0 ? home.outputPlan : nullptr;
+  }
   // Keeps the plan made of a text's entry in the slot that holds the text.
   void keepOutputPlan(std::string_view text, bool fixed, const OutputPlan& plan) {
     if (ByAddress* slot = slotOf(text, fixed)) slot->outputPlan = &plan;

@@ -250,7 +250,10 @@ class OutputPlan {
     Op op = Op::End;            // the edit; End where the step ends a statement only
     uint8_t decimals = 0;
     bool endsStatement = true;  // false for the step behind the last planned edit
-    bool leavesRecordOpen = false;  // a "$" was performed up to the step's end
+    // The bytes that end the statement's last record here: none where a
+    // "$" was performed up to the step's end, which leaves it open.
+    uint8_t endLength = RecordEnd.size();
+    bool leavesRecordOpen() const { return endLength == 0; }
   };
 
   // The plan in one block: this header, then its steps, then its pool.
@@ -388,10 +391,9 @@ bool OutputPlan::Builder::addStep(FormatCursor& cursor, int64_t& column, int64_t
   Step step;
   step.length = static_cast<uint16_t>(recorder.length());
   step.recordLength = static_cast<uint16_t>(recorder.recordLength());
-  step.leavesRecordOpen = dollarSeen_;
+  step.endLength = dollarSeen_ ? 0 : RecordEnd.size();
   step.lastRecordFrom = static_cast<int16_t>(lastRecordFrom_);
-  const auto endLength = static_cast<int64_t>(step.leavesRecordOpen ? 0 : RecordEnd.size());
-  mostBytes_ = std::max(mostBytes_, written + step.recordLength + endLength);
+  mostBytes_ = std::max(mostBytes_, written + step.recordLength + step.endLength);
   // An A without a width counts as none here: the statement checks the
   // length of its text against the room.
   const int32_t width = edit == nullptr ? 0 : std::max(edit->width, 0);
@@ -476,7 +478,7 @@ class PlannedOutput {
     // copied there; where the record stays open it is no part of the record.
     const std::size_t length = step.recordLength;
     char* const from = at_;
-    at_ += length + (step.leavesRecordOpen ? 0 : RecordEnd.size());
+    at_ += length + step.endLength;
     copyInBlocks(from, bytes_, length);
     std::memcpy(from + length, RecordEnd.data(), RecordEnd.size());
     return true;
@@ -540,7 +542,7 @@ bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connec
     if (!output.put(item)) return false;
   }
   if (!output.finish()) return false;
-  if (output.last().leavesRecordOpen) {
+  if (output.last().leavesRecordOpen()) [[unlikely]] {
     connection.tookRecordsLeavingOpen(output.lastRecordFrom(), output.end());
   } else {
     connection.tookEndedRecords(output.end());
@@ -840,6 +842,8 @@ class IoState {
 
   // Found beside the format's slot once it was made.
   const OutputPlan& outputPlanOf(Format format) {
+    if (const OutputPlan* kept = formats.homeOutputPlan(format.text(), format.isFixed())) [[likely]]
+      return *kept;
     if (const OutputPlan* kept = formats.keptOutputPlan(format.text(), format.isFixed())) [[likely]]
       return *kept;
     return makeOutputPlan(format);
@@ -909,7 +913,11 @@ void Io::writeItems(At unit, Format format, std::span<const OutItem> items) {
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
     const OutputPlan& plan = state_->outputPlanOf(format);
-    if (!writePlanned(plan, items, connection)) writeGeneral(plan.program(), items, connection);
+    if (writePlanned(plan, items, connection)) [[likely]] {
+      connection.finishStatementInRoom();
+      return;
+    }
+    writeGeneral(plan.program(), items, connection);
     connection.finishOutputStatement();
   });
 }
