@@ -550,7 +550,7 @@ const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
 
 const FormatCache::Entry& FormatCache::find(std::string_view text) {
   const Entry& entry = byContent(text);
-  freeSlotFor(text.data()) = {text.data(), text.size(), &entry, std::get<const OutputPlan*>(entry.plans)};
+  freeSlotFor(text.data()) = {text.data(), text.size() | FixedKey, &entry, std::get<const OutputPlan*>(entry.plans)};
   return entry;
 }
 

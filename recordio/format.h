@@ -131,13 +131,15 @@ class FormatCache {
     return slot == nullptr ? nullptr : slot->outputPlan;
   }
   // The same for a fixed text in the slot it hashes to, where the texts of
-  // the program's statements stand: one compare of address, length and
-  // kind. nullptr otherwise; keptOutputPlan then probes further.
-  const OutputPlan* homeOutputPlan(std::string_view text, bool fixed) const {
-    const ByAddress& home = byAddress_[homeSlot(text.data())];
+  // the program's statements stand: `key` is its length plus FixedKey, which
+  // the slot's key equals where it holds the text. nullptr otherwise;
+  // keptOutputPlan then probes further.
+  static constexpr std::uint64_t FixedKey = std::uint64_t{1} << 32;
+  const OutputPlan* homeOutputPlan(const char* address, std::uint64_t key) const {
+    const ByAddress& home = byAddress_[homeSlot(address)];
     const std::uintptr_t differs =
-        (reinterpret_cast<std::uintptr_t>(home.address) ^ reinterpret_cast<std::uintptr_t>(text.data())) |
-        (home.length ^ text.size()) | static_cast<std::uintptr_t>(!fixed);
+        (reinterpret_cast<std::uintptr_t>(home.address) ^ reinterpret_cast<std::uintptr_t>(address)) |
+        (home.key ^ key);
     return differs == 0 ? home.outputPlan : nullptr;
   }
   // Keeps the plan made of a text's entry in the slot that holds the text.
@@ -153,7 +155,7 @@ class FormatCache {
   // Aligned so that a slot never spans two cache lines.
   struct alignas(32) ByAddress {
     const char* address = nullptr;
-    std::size_t length = 0;
+    std::uint64_t key = 0;  // the length of the text, plus FixedKey
     const Entry* entry = nullptr;
     const OutputPlan* outputPlan = nullptr;  // that of the entry, once made
     // A fixed text never stands at the null address of a free slot, so a
@@ -162,7 +164,7 @@ class FormatCache {
       // Both compared at once: one branch for the usual case, where both agree.
       const std::uintptr_t differs =
           (reinterpret_cast<std::uintptr_t>(address) ^ reinterpret_cast<std::uintptr_t>(text.data())) |
-          (length ^ text.size());
+          (key ^ (text.size() | FixedKey));
       if (differs != 0) return false;
       return fixed || (entry != nullptr && entry->text == text);
     }
