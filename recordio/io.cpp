@@ -534,10 +534,9 @@ class PlannedOutput {
 };
 
 bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connection& connection) {
-  const Connection::Room room = connection.roomForRecords();
-  const std::ptrdiff_t slack = (room.end - room.from) - plan.mostBytes();
+  const std::ptrdiff_t slack = connection.roomForRecords() - plan.mostBytes();
   if (slack <= 0) return false;
-  PlannedOutput output(plan, room.from, slack);
+  PlannedOutput output(plan, connection.recordsFrom(), slack);
   for (const OutItem& item : items) {
     if (!output.put(item)) return false;
   }

@@ -137,13 +137,14 @@ class Connection {
   // to the stream without writing anything out. The buffer holds more than
   // a block of bytes behind the room. A terminal has none: what a
   // statement writes there is written out at once.
-  // Where the stream takes no records this way, the room ends before it begins.
-  Room roomForRecords() {
+  // Its size, none or less where the stream takes no records this way or
+  // the column does not stand at the record's end; it begins at recordsFrom().
+  std::ptrdiff_t roomForRecords() const {
     const std::size_t size = outBuffer_.size();
-    char* const data = outBuffer_.data();
-    if (column_ - handedColumns_ != static_cast<int64_t>(size - recordStart_)) return {};
-    return {data + size, data + recordsRoomEnd_};
+    const bool atRecordEnd = column_ - handedColumns_ == static_cast<int64_t>(size - recordStart_);
+    return static_cast<std::ptrdiff_t>(atRecordEnd ? recordsRoomEnd_ : 0) - static_cast<std::ptrdiff_t>(size);
   }
+  char* recordsFrom() { return outBuffer_.data() + outBuffer_.size(); }
   // Takes in the records written into that room, up to `end`, where the
   // last of them has ended.
   void tookEndedRecords(const char* end) {
