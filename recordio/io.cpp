@@ -842,8 +842,8 @@ class IoState {
   // Found beside the format's slot once it was made.
   const OutputPlan& outputPlanOf(Format format) {
     static_assert(Format::FixedKey == FormatCache::FixedKey);
-    if (const OutputPlan* kept = formats.homeOutputPlan(format.text().data(), format.key())) [[likely]]
-      return *kept;
+    if (const OutputPlan* const* kept = formats.homeOutputPlan(format.text().data(), format.key())) [[likely]]
+      return **kept;
     if (const OutputPlan* kept = formats.keptOutputPlan(format.text(), format.isFixed())) [[likely]]
       return *kept;
     return makeOutputPlan(format);

@@ -198,6 +198,23 @@ TEST(Formatter, FixedFormatsSharingTheirStartAreDifferentFormats) {
   EXPECT_THROW(console.io().write(6, rio::Format::fixed(std::string_view())), rio::RuntimeError);
 }
 
+// A format read first, or written through a pointer that is not fixed,
+// has no output plan found by its address yet: the first write of the
+// fixed text keeps one, and every way of naming the text writes the same.
+TEST(Formatter, FormatReadFirstIsWrittenByItsOwnPlanWhateverNamesIt) {
+  static constexpr std::string_view Text = "(I3)";
+  ConsoleCapture console("  5\n");
+  int32_t value = 0;
+  console.io().read(5, rio::Format::fixed(Text), value);
+  console.io().write(6, Text.data(), value);
+  console.io().write(6, rio::Format::fixed(Text), value + 1);
+  console.io().write(6, rio::Format::fixed(Text), value + 2);
+  console.io().write(6, Text.data(), value + 3);
+  EXPECT_EQ(console.shown(), "  5\r\n  6\r\n  7\r\n  8\r\n");
+  // Nor does an empty text at no address find a slot that was never used.
+  EXPECT_THROW(console.io().write(6, std::string_view()), rio::RuntimeError);
+}
+
 TEST(Formatter, InternalWriteLongerThanItsFieldIsEndOfRecord) {
   ConsoleCapture console;
   rio::FixedText<4> field;
