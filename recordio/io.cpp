@@ -439,7 +439,7 @@ class PlannedOutput {
  public:
   // `slack` is the room left beside the most bytes the plan writes.
   PlannedOutput(const OutputPlan& plan, char* from, std::ptrdiff_t slack)
-      : step_(plan.steps()), bytes_(plan.pool()), from_(from), at_(from), slack_(slack) {}
+      : step_(plan.steps()), bytes_(plan.pool()), at_(from), slack_(slack) {}
 
   bool put(const OutItem& item) {
     if (item.kind == OutItem::Kind::Real) [[likely]]  // most items of the report
@@ -486,8 +486,9 @@ class PlannedOutput {
   char* end() const { return at_; }
   // The step the statement ended with.
   const OutputPlan::Step& last() const { return *step_; }
-  // Where the last record starts, nullptr when the statement ended none.
-  char* lastRecordFrom() const { return step_->lastRecordFrom < 0 ? nullptr : from_ + step_->lastRecordFrom; }
+  // Where the last record starts, nullptr when the statement ended none;
+  // `from` is where the statement began.
+  char* lastRecordFrom(char* from) const { return step_->lastRecordFrom < 0 ? nullptr : from + step_->lastRecordFrom; }
 
  private:
   struct Field {
@@ -528,7 +529,6 @@ class PlannedOutput {
 
   const OutputPlan::Step* step_;
   const char* bytes_;  // of the step
-  char* from_;
   char* at_;
   std::ptrdiff_t slack_;
 };
@@ -542,7 +542,8 @@ bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connec
   }
   if (!output.finish()) return false;
   if (output.last().leavesRecordOpen()) [[unlikely]] {
-    connection.tookRecordsLeavingOpen(output.lastRecordFrom(), output.end());
+    // The records were written where the room began, which the connection still gives.
+    connection.tookRecordsLeavingOpen(output.lastRecordFrom(connection.recordsFrom()), output.end());
   } else {
     connection.tookEndedRecords(output.end());
   }

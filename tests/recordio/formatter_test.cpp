@@ -139,6 +139,15 @@ TEST(Formatter, DollarLeavesTheRecordOpenForTheNextStatement) {
                                  " RESISTENCIA (en Ohm/km ):  1\r\nabc\r\n");  // a move before "$" writes nothing
 }
 
+// The record left open after a record end counts its columns from its own
+// start, where the next statement's tab goes on counting them.
+TEST(Formatter, RecordLeftOpenAfterARecordEndIsTabbedFromItsStart) {
+  ConsoleCapture console;
+  console.io().write(6, "('ab'/'cde'$)");
+  console.io().write(6, "(T6,'Y')");
+  EXPECT_EQ(console.shown(), "ab\r\ncde  Y\r\n");
+}
+
 TEST(Formatter, FreeFormOutput) {
   ConsoleCapture console;
   console.io().writeFree(6);
