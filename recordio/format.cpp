@@ -550,7 +550,8 @@ const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
 
 const FormatCache::Entry& FormatCache::find(std::string_view text) {
   const Entry& entry = byContent(text);
-  freeSlotFor(text.data()) = {text.data(), text.size(), &entry, std::get<const OutputPlan*>(entry.plans)};
+  const OutputPlan* const outputPlan = std::get<const OutputPlan*>(entry.plans);
+  freeSlotFor(text.data()) = {text.data(), text.size() | (outputPlan != nullptr ? FixedKey : NoOutputPlanKey), &entry, outputPlan};
   return entry;
 }
 

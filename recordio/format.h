@@ -130,9 +130,29 @@ class FormatCache {
     const ByAddress* slot = slotOf(text, fixed);
     return slot == nullptr ? nullptr : slot->outputPlan;
   }
+  // The same for a fixed text in the slot it hashes to, where the texts of
+  // the program's statements stand: `key` is its length plus FixedKey. A
+  // slot's key is its text's length plus FixedKey once it keeps an output
+  // plan, plus NoOutputPlanKey before, which no format's key holds: the two
+  // are equal only where the slot holds the fixed text and its plan. Where
+  // they are, the place of that plan, never null itself; nullptr otherwise,
+  // and keptOutputPlan then probes further.
+  static constexpr std::uint64_t FixedKey = std::uint64_t{1} << 32;
+  static constexpr std::uint64_t NoOutputPlanKey = std::uint64_t{1} << 33;
+  static constexpr std::uint64_t LengthOfKey = FixedKey - 1;
+  const OutputPlan* const* homeOutputPlan(const char* address, std::uint64_t key) const {
+    const ByAddress& home = byAddress_[homeSlot(address)];
+    const std::uintptr_t differs =
+        (reinterpret_cast<std::uintptr_t>(home.address) ^ reinterpret_cast<std::uintptr_t>(address)) |
+        (home.key ^ key);
+    return differs == 0 ? &home.outputPlan : nullptr;
+  }
   // Keeps the plan made of a text's entry in the slot that holds the text.
   void keepOutputPlan(std::string_view text, bool fixed, const OutputPlan& plan) {
-    if (ByAddress* slot = slotOf(text, fixed)) slot->outputPlan = &plan;
+    if (ByAddress* slot = slotOf(text, fixed)) {
+      slot->outputPlan = &plan;
+      slot->key = (slot->key & LengthOfKey) | FixedKey;
+    }
   }
 
  private:
@@ -143,7 +163,7 @@ class FormatCache {
   // Aligned so that a slot never spans two cache lines.
   struct alignas(32) ByAddress {
     const char* address = nullptr;
-    std::size_t length = 0;
+    std::uint64_t key = NoOutputPlanKey;  // the length of the text, plus FixedKey or NoOutputPlanKey
     const Entry* entry = nullptr;
     const OutputPlan* outputPlan = nullptr;  // that of the entry, once made
     // A fixed text never stands at the null address of a free slot, so a
@@ -152,7 +172,7 @@ class FormatCache {
       // Both compared at once: one branch for the usual case, where both agree.
       const std::uintptr_t differs =
           (reinterpret_cast<std::uintptr_t>(address) ^ reinterpret_cast<std::uintptr_t>(text.data())) |
-          (length ^ text.size());
+          ((key & LengthOfKey) ^ text.size());
       if (differs != 0) return false;
       return fixed || (entry != nullptr && entry->text == text);
     }

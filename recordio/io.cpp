@@ -250,7 +250,10 @@ class OutputPlan {
     Op op = Op::End;            // the edit; End where the step ends a statement only
     uint8_t decimals = 0;
     bool endsStatement = true;  // false for the step behind the last planned edit
-    bool leavesRecordOpen = false;  // a "$" was performed up to the step's end
+    // The bytes that end the statement's last record here: none where a
+    // "$" was performed up to the step's end, which leaves it open.
+    uint8_t endLength = RecordEnd.size();
+    bool leavesRecordOpen() const { return endLength == 0; }
   };
 
   // The plan in one block: this header, then its steps, then its pool.
@@ -388,10 +391,9 @@ bool OutputPlan::Builder::addStep(FormatCursor& cursor, int64_t& column, int64_t
   Step step;
   step.length = static_cast<uint16_t>(recorder.length());
   step.recordLength = static_cast<uint16_t>(recorder.recordLength());
-  step.leavesRecordOpen = dollarSeen_;
+  step.endLength = dollarSeen_ ? 0 : RecordEnd.size();
   step.lastRecordFrom = static_cast<int16_t>(lastRecordFrom_);
-  const auto endLength = static_cast<int64_t>(step.leavesRecordOpen ? 0 : RecordEnd.size());
-  mostBytes_ = std::max(mostBytes_, written + step.recordLength + endLength);
+  mostBytes_ = std::max(mostBytes_, written + step.recordLength + step.endLength);
   // An A without a width counts as none here: the statement checks the
   // length of its text against the room.
   const int32_t width = edit == nullptr ? 0 : std::max(edit->width, 0);
@@ -437,7 +439,7 @@ class PlannedOutput {
  public:
   // `slack` is the room left beside the most bytes the plan writes.
   PlannedOutput(const OutputPlan& plan, char* from, std::ptrdiff_t slack)
-      : step_(plan.steps()), bytes_(plan.pool()), from_(from), at_(from), slack_(slack) {}
+      : step_(plan.steps()), bytes_(plan.pool()), at_(from), slack_(slack) {}
 
   bool put(const OutItem& item) {
     if (item.kind == OutItem::Kind::Real) [[likely]]  // most items of the report
@@ -476,7 +478,7 @@ class PlannedOutput {
     // copied there; where the record stays open it is no part of the record.
     const std::size_t length = step.recordLength;
     char* const from = at_;
-    at_ += length + (step.leavesRecordOpen ? 0 : RecordEnd.size());
+    at_ += length + step.endLength;
     copyInBlocks(from, bytes_, length);
     std::memcpy(from + length, RecordEnd.data(), RecordEnd.size());
     return true;
@@ -484,8 +486,9 @@ class PlannedOutput {
   char* end() const { return at_; }
   // The step the statement ended with.
   const OutputPlan::Step& last() const { return *step_; }
-  // Where the last record starts, nullptr when the statement ended none.
-  char* lastRecordFrom() const { return step_->lastRecordFrom < 0 ? nullptr : from_ + step_->lastRecordFrom; }
+  // Where the last record starts, nullptr when the statement ended none;
+  // `from` is where the statement began.
+  char* lastRecordFrom(char* from) const { return step_->lastRecordFrom < 0 ? nullptr : from + step_->lastRecordFrom; }
 
  private:
   struct Field {
@@ -526,22 +529,21 @@ class PlannedOutput {
 
   const OutputPlan::Step* step_;
   const char* bytes_;  // of the step
-  char* from_;
   char* at_;
   std::ptrdiff_t slack_;
 };
 
 bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connection& connection) {
-  const Connection::Room room = connection.roomForRecords();
-  const std::ptrdiff_t slack = (room.end - room.from) - plan.mostBytes();
+  const std::ptrdiff_t slack = connection.roomForRecords() - plan.mostBytes();
   if (slack <= 0) return false;
-  PlannedOutput output(plan, room.from, slack);
+  PlannedOutput output(plan, connection.recordsFrom(), slack);
   for (const OutItem& item : items) {
     if (!output.put(item)) return false;
   }
   if (!output.finish()) return false;
-  if (output.last().leavesRecordOpen) {
-    connection.tookRecordsLeavingOpen(output.lastRecordFrom(), output.end());
+  if (output.last().leavesRecordOpen()) [[unlikely]] {
+    // The records were written where the room began, which the connection still gives.
+    connection.tookRecordsLeavingOpen(output.lastRecordFrom(connection.recordsFrom()), output.end());
   } else {
     connection.tookEndedRecords(output.end());
   }
@@ -840,6 +842,9 @@ class IoState {
 
   // Found beside the format's slot once it was made.
   const OutputPlan& outputPlanOf(Format format) {
+    static_assert(Format::FixedKey == FormatCache::FixedKey);
+    if (const OutputPlan* const* kept = formats.homeOutputPlan(format.text().data(), format.key())) [[likely]]
+      return **kept;
     if (const OutputPlan* kept = formats.keptOutputPlan(format.text(), format.isFixed())) [[likely]]
       return *kept;
     return makeOutputPlan(format);
@@ -909,7 +914,11 @@ void Io::writeItems(At unit, Format format, std::span<const OutItem> items) {
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
     const OutputPlan& plan = state_->outputPlanOf(format);
-    if (!writePlanned(plan, items, connection)) writeGeneral(plan.program(), items, connection);
+    if (writePlanned(plan, items, connection)) [[likely]] {
+      connection.finishStatementInRoom();
+      return;
+    }
+    writeGeneral(plan.program(), items, connection);
     connection.finishOutputStatement();
   });
 }

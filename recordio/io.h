@@ -72,22 +72,26 @@ struct At {
 class Format {
  public:
   template <std::size_t N>
-  consteval Format(const char (&text)[N]) : data_(text), length_(lengthOf(text, N)), fixed_(true) {}  // NOLINT
+  consteval Format(const char (&text)[N]) : data_(text), key_(lengthOf(text, N) | FixedKey) {}  // NOLINT
   template <class Text>
   requires std::is_same_v<Text, const char*> Format(Text text) : Format(std::string_view(text)) {}  // NOLINT
   Format(std::string_view text)  // NOLINT
-      : data_(text.data()), length_(static_cast<uint32_t>(text.size())) {}
+      : data_(text.data()), key_(static_cast<uint32_t>(text.size())) {}
   Format(const std::string& text) : Format(std::string_view(text)) {}  // NOLINT
   // A format kept in a constant of the program.
   static consteval Format fixed(std::string_view text) { return Format(text, lengthOf(text.data(), text.size())); }
 
-  constexpr std::string_view text() const { return {data_, length_}; }
-  constexpr bool isFixed() const { return fixed_; }
+  constexpr std::string_view text() const { return {data_, static_cast<uint32_t>(key_)}; }
+  constexpr bool isFixed() const { return (key_ & FixedKey) != 0; }
+  // The length, with FixedKey added where the text is fixed: what the
+  // format cache compares beside the address, in one word.
+  constexpr uint64_t key() const { return key_; }
+  static constexpr uint64_t FixedKey = uint64_t{1} << 32;
 
  private:
   // An empty view made fixed stands at an address of its own, as every fixed text does.
   consteval Format(std::string_view text, std::size_t length)
-      : data_(text.data() == nullptr ? "" : text.data()), length_(static_cast<uint32_t>(length)), fixed_(true) {}
+      : data_(text.data() == nullptr ? "" : text.data()), key_(static_cast<uint32_t>(length) | FixedKey) {}
   // Reading every character when the program is built is what makes sure
   // that the text is a constant: a variable's characters cannot be read then.
   static consteval uint32_t lengthOf(const char* text, std::size_t size) {
@@ -99,8 +103,7 @@ class Format {
   // Sixteen bytes, so that a statement takes its format in two registers
   // rather than as a copy through memory. No format text is 4 GiB long.
   const char* data_ = nullptr;
-  uint32_t length_ = 0;
-  bool fixed_ = false;
+  uint64_t key_ = 0;
 };
 
 // One item of an output list.

@@ -94,6 +94,7 @@ void Connection::clearRecords() {
   column_ = 0;
   inStart_ = inEnd_ = 0;
   bytesRead_ = 0;
+  updateRecordsRoom();
   inputEnded_ = false;
   inRecord_ = {};
   inPosition_ = 0;
@@ -135,6 +136,7 @@ void Connection::startWritingAfterInput() {
   firstFlushPending_ = ownsFd_ && facts_.regular;
   inStart_ = inEnd_ = 0;
   bytesRead_ = 0;
+  updateRecordsRoom();
   inputEnded_ = false;
 }
 
@@ -313,6 +315,7 @@ bool Connection::fillInput() {
     }
     inEnd_ += static_cast<std::size_t>(got);
     bytesRead_ += got;
+    updateRecordsRoom();
     return true;
   }
 }
@@ -397,6 +400,7 @@ Connection& UnitTable::openByNumber(int unit) {
 // tells whether it is the file of this unit or of another one. Opening an
 // existing file changes nothing in it.
 void UnitTable::open(int unit, std::string_view name) {
+  forgetLastUnit();
   name = withoutTrailingBlanks(name);
   std::string& path = path_;
   path.assign(name);
@@ -424,6 +428,7 @@ void UnitTable::open(int unit, std::string_view name) {
 }
 
 void UnitTable::close(int unit) {
+  forgetLastUnit();
   Connection* connection = find(unit);
   if (connection == nullptr) return;
   if (connection->ownsFd()) {

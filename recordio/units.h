@@ -135,13 +135,16 @@ class Connection {
   // The room behind the record where an output statement may also end
   // records: they all fit in the buffer with their ends, which hands them
   // to the stream without writing anything out. The buffer holds more than
-  // a block of bytes behind the room.
-  Room roomForRecords() {
-    if (!writable_ || bytesRead_ != 0) return {};
+  // a block of bytes behind the room. A terminal has none: what a
+  // statement writes there is written out at once.
+  // Its size, none or less where the stream takes no records this way or
+  // the column does not stand at the record's end; it begins at recordsFrom().
+  std::ptrdiff_t roomForRecords() const {
     const std::size_t size = outBuffer_.size();
-    if (column_ - handedColumns_ != static_cast<int64_t>(size - recordStart_)) return {};
-    return {outBuffer_.data() + size, outBuffer_.data() + StreamBufferSize};
+    const bool atRecordEnd = column_ - handedColumns_ == static_cast<int64_t>(size - recordStart_);
+    return static_cast<std::ptrdiff_t>(atRecordEnd ? recordsRoomEnd_ : 0) - static_cast<std::ptrdiff_t>(size);
   }
+  char* recordsFrom() { return outBuffer_.data() + outBuffer_.size(); }
   // Takes in the records written into that room, up to `end`, where the
   // last of them has ended.
   void tookEndedRecords(const char* end) {
@@ -183,6 +186,9 @@ class Connection {
     outputDone_ = true;
     if (facts_.terminal) writeBuffer();
   }
+  // The same after a statement that wrote only into the room for records,
+  // which a terminal never gives.
+  void finishStatementInRoom() { outputDone_ = true; }
 
   // --- input record ---
   // Reads the next record; false at the end of the input.
@@ -262,6 +268,9 @@ class Connection {
     inPosition_ = 0;
   }
   void growInput(std::size_t capacity);
+  void updateRecordsRoom() {
+    recordsRoomEnd_ = writable_ && bytesRead_ == 0 && !facts_.terminal ? StreamBufferSize : 0;
+  }
   void clearRecords();
   // Where the current column falls in the buffer: the record not yet handed
   // to the stream stands at its end.
@@ -305,6 +314,11 @@ class Connection {
   std::size_t inStart_ = 0;
   std::size_t inEnd_ = 0;
   int64_t bytesRead_ = 0;
+  // StreamBufferSize where output statements may end records in the room
+  // behind the record (a writable stream with no input pending, not shown
+  // at once on a terminal), else 0: one load tells the usual statement
+  // that it may.
+  std::size_t recordsRoomEnd_ = 0;
   bool inputEnded_ = false;
   std::string_view inRecord_;  // in inBuffer_
   std::size_t inPosition_ = 0;
@@ -319,9 +333,11 @@ class UnitTable {
   // The connection of a unit; a unit never opened is connected to a file
   // named after its number.
   Connection& get(int unit) {
+    if (unit == lastUnit_) [[likely]]
+      return *lastConnection_;
     if (Connection* const recent = recentOf(unit)) [[likely]]
-      return *recent;
-    return getOther(unit);
+      return remember(unit, *recent);
+    return remember(unit, getOther(unit));
   }
   Connection* find(int unit);
   void open(int unit, std::string_view name);
@@ -348,6 +364,18 @@ class UnitTable {
   }
   // Slots never move: they are held by pointer.
   std::array<Connection*, RecentUnits> recent_{};
+  // The connection that get() found last, for the statements that follow
+  // each other on one unit: one compare finds it. Forgotten whenever a unit
+  // is opened or closed; no unit number equals NoLastUnit.
+  static constexpr int64_t NoLastUnit = INT64_MIN;
+  int64_t lastUnit_ = NoLastUnit;
+  Connection* lastConnection_ = nullptr;
+  void forgetLastUnit() { lastUnit_ = NoLastUnit; }
+  Connection& remember(int unit, Connection& connection) {
+    lastUnit_ = unit;
+    lastConnection_ = &connection;
+    return connection;
+  }
   std::string path_;                 // of the open under way; kept to spare an allocation per open
 };
 

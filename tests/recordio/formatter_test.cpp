@@ -139,6 +139,15 @@ TEST(Formatter, DollarLeavesTheRecordOpenForTheNextStatement) {
                                  " RESISTENCIA (en Ohm/km ):  1\r\nabc\r\n");  // a move before "$" writes nothing
 }
 
+// The record left open after a record end counts its columns from its own
+// start, where the next statement's tab goes on counting them.
+TEST(Formatter, RecordLeftOpenAfterARecordEndIsTabbedFromItsStart) {
+  ConsoleCapture console;
+  console.io().write(6, "('ab'/'cde'$)");
+  console.io().write(6, "(T6,'Y')");
+  EXPECT_EQ(console.shown(), "ab\r\ncde  Y\r\n");
+}
+
 TEST(Formatter, FreeFormOutput) {
   ConsoleCapture console;
   console.io().writeFree(6);
@@ -196,6 +205,23 @@ TEST(Formatter, FixedFormatsSharingTheirStartAreDifferentFormats) {
   EXPECT_EQ(console.shown(), "  7\r\n  8\r\n");
   // An empty view made fixed is a format like any other: it is malformed.
   EXPECT_THROW(console.io().write(6, rio::Format::fixed(std::string_view())), rio::RuntimeError);
+}
+
+// A format read first, or written through a pointer that is not fixed,
+// has no output plan found by its address yet: the first write of the
+// fixed text keeps one, and every way of naming the text writes the same.
+TEST(Formatter, FormatReadFirstIsWrittenByItsOwnPlanWhateverNamesIt) {
+  static constexpr std::string_view Text = "(I3)";
+  ConsoleCapture console("  5\n");
+  int32_t value = 0;
+  console.io().read(5, rio::Format::fixed(Text), value);
+  console.io().write(6, Text.data(), value);
+  console.io().write(6, rio::Format::fixed(Text), value + 1);
+  console.io().write(6, rio::Format::fixed(Text), value + 2);
+  console.io().write(6, Text.data(), value + 3);
+  EXPECT_EQ(console.shown(), "  5\r\n  6\r\n  7\r\n  8\r\n");
+  // Nor does an empty text at no address find a slot that was never used.
+  EXPECT_THROW(console.io().write(6, std::string_view()), rio::RuntimeError);
 }
 
 TEST(Formatter, InternalWriteLongerThanItsFieldIsEndOfRecord) {

@@ -183,6 +183,36 @@ TEST_F(Units, ReopeningAUnitOnAnotherFileClosesTheFirst) {
   EXPECT_EQ(fileContent(path("B.SAL")), "B\r\n");
 }
 
+// Units 2 and 10 share a place among the units found last; a unit closed
+// and written again is connected to the file named after its number, and a
+// slot given up by one unit and taken by another is that unit's alone.
+TEST_F(Units, StatementsFindTheirUnitWhateverWasOpenedAndClosedBefore) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  {
+    ConsoleCapture console;
+    rio::Io& io = console.io();
+    io.open(2, path("A.SAL"));
+    io.open(10, path("B.SAL"));
+    io.write(2, "('a1')");
+    io.write(10, "('b1')");
+    io.close(10);
+    io.write(10, "('u1')");
+    io.write(2, "('a2')");
+    io.close(10);
+    io.open(3, path("C.SAL"));
+    io.write(3, "('c1')");
+    io.write(2, "('a3')");
+    io.write(3, "('c2')");
+    io.closeAll();
+  }
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(fileContent(path("A.SAL")), "a1\r\na2\r\na3\r\n");
+  EXPECT_EQ(fileContent(path("B.SAL")), "b1\r\n");
+  EXPECT_EQ(fileContent(path("UNIDAD10.DAT")), "u1\r\n");
+  EXPECT_EQ(fileContent(path("C.SAL")), "c1\r\nc2\r\n");
+}
+
 TEST_F(Units, LargeReportIsWrittenWhole) {
   ConsoleCapture console;
   console.io().open(2, path("BIG.SAL"));
