@@ -534,8 +534,11 @@ class PlannedOutput {
 };
 
 bool writePlanned(const OutputPlan& plan, std::span<const OutItem> items, Connection& connection) {
-  const std::ptrdiff_t slack = connection.roomForRecords() - plan.mostBytes();
-  if (slack <= 0) return false;
+  std::ptrdiff_t slack = connection.roomForRecords() - plan.mostBytes();
+  if (slack <= 0) [[unlikely]] {
+    if (!connection.makeRoomForRecords(static_cast<std::size_t>(plan.mostBytes()))) return false;
+    slack = connection.roomForRecords() - plan.mostBytes();
+  }
   PlannedOutput output(plan, connection.recordsFrom(), slack);
   for (const OutItem& item : items) {
     if (!output.put(item)) return false;

@@ -239,6 +239,14 @@ void Connection::writeBuffer() {
   dropHanded(recordStart_);
 }
 
+bool Connection::makeRoomForRecords(std::size_t bytes) {
+  const std::size_t open = outBuffer_.size() - recordStart_;
+  const bool atRecordEnd = column_ - handedColumns_ == static_cast<int64_t>(open);
+  if (!atRecordEnd || recordStart_ == 0 || open + bytes >= recordsRoomEnd_) return false;
+  writeBuffer();
+  return true;
+}
+
 void Connection::dropHanded(std::size_t count) {
   outBuffer_.dropFront(count);
   recordStart_ -= count;

@@ -145,6 +145,11 @@ class Connection {
     return static_cast<std::ptrdiff_t>(atRecordEnd ? recordsRoomEnd_ : 0) - static_cast<std::ptrdiff_t>(size);
   }
   char* recordsFrom() { return outBuffer_.data() + outBuffer_.size(); }
+  // Writes out the ended records the buffer holds where that leaves more
+  // than `bytes` of that room, so that a statement which would cross the
+  // end of the buffer goes there whole; false, with nothing written, where
+  // it would not.
+  bool makeRoomForRecords(std::size_t bytes);
   // Takes in the records written into that room, up to `end`, where the
   // last of them has ended.
   void tookEndedRecords(const char* end) {
