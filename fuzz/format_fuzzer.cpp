@@ -11,6 +11,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "recordio/fixed_text.h"
+#include "recordio/format.h"
 #include "recordio/io.h"
 #include "recordio/units.h"
 
