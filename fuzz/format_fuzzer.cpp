@@ -11,7 +11,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "recordio/fixed_text.h"
-#include "recordio/format.h"
 #include "recordio/io.h"
 #include "recordio/units.h"
 
@@ -72,12 +71,13 @@ struct Written {
 };
 
 Written writeToOutput(std::string_view format, const std::vector<rio::OutItem>& items, const std::string& before,
-                      rio::Format beforeFormat = "(A)") {
+                      bool planned = true) {
   const fuzz::ContentFd output("");
   Written written;
   {
     rio::Io io(rio::ConsoleStreams{fuzz::nullOutput(), output.fd(), fuzz::nullOutput()});
-    if (!before.empty()) io.write(6, beforeFormat, std::string_view(before));
+    io.setPlannedOutput(planned);
+    if (!before.empty()) io.write(6, "(A)", std::string_view(before));
     try {
       io.writeItems(6, format, items);
     } catch (const rio::RuntimeError& error) {
@@ -89,28 +89,23 @@ Written writeToOutput(std::string_view format, const std::vector<rio::OutItem>& 
   return written;
 }
 
-// A statement goes a quicker way when the buffer has room for all it plans
-// to write, and item by item otherwise: both must write the same bytes and
-// fail alike. After a record that leaves the buffer no room, that record is
-// written out first and the statement goes the quicker way; after an open
-// record that leaves no room, nothing can be written out first and every
-// statement goes item by item, continuing that record. A tab counts from
-// the record's start, and a long record could pass the record limit: such
-// statements are not compared after an open record.
+// A statement goes its planned way where the buffer has room for all it
+// plans to write, after the records the buffer holds are written out where
+// they leave it none, and item by item where no plan covers it: every way
+// must write the same bytes and fail alike. The statement is written alone
+// and after a record that leaves the buffer no room, each planned and item
+// by item.
 void compareWithAFullBuffer(std::string_view format, const std::vector<rio::OutItem>& items) {
   const std::string filler(rio::StreamBufferSize - 4, 'f');
-  const Written alone = writeToOutput(format, items, "");
-  Written afterFiller = writeToOutput(format, items, filler);
   const std::string fillerRecord = filler + "\r\n";
-  if (afterFiller.bytes.compare(0, fillerRecord.size(), fillerRecord) != 0) __builtin_trap();
-  afterFiller.bytes.erase(0, fillerRecord.size());
-  if (!(afterFiller == alone)) __builtin_trap();
-
-  if (format.find_first_of("Tt") != std::string_view::npos || alone.bytes.size() > static_cast<std::size_t>(rio::MaxRecordLength / 2)) return;
-  Written afterOpenFiller = writeToOutput(format, items, filler, "(A,$)");
-  if (afterOpenFiller.bytes.compare(0, filler.size(), filler) != 0) __builtin_trap();
-  afterOpenFiller.bytes.erase(0, filler.size());
-  if (!(afterOpenFiller == alone)) __builtin_trap();
+  const Written alone = writeToOutput(format, items, "");
+  for (const bool planned : {true, false}) {
+    Written afterFiller = writeToOutput(format, items, filler, planned);
+    if (afterFiller.bytes.compare(0, fillerRecord.size(), fillerRecord) != 0) __builtin_trap();
+    afterFiller.bytes.erase(0, fillerRecord.size());
+    if (!(afterFiller == alone)) __builtin_trap();
+  }
+  if (!(writeToOutput(format, items, "", false) == alone)) __builtin_trap();
 }
 
 }  // namespace

@@ -842,6 +842,7 @@ class IoState {
   PlansOfFormats<OutputPlan> outputPlans;
   PlansOfFormats<InputPlan> inputPlans;
   std::string internal;  // the record of an internal write
+  bool plannedOutput = true;
 
   // Found beside the format's slot once it was made.
   const OutputPlan& outputPlanOf(Format format) {
@@ -913,11 +914,13 @@ std::size_t Io::recordNumber(int unit) const {
   return connection != nullptr ? connection->recordNumber() : 0;
 }
 
+void Io::setPlannedOutput(bool on) { state_->plannedOutput = on; }
+
 void Io::writeItems(At unit, Format format, std::span<const OutItem> items) {
   guarded(state_->units, unit.unit, unit.where, [&] {
     Connection& connection = state_->units.get(unit.unit);
     const OutputPlan& plan = state_->outputPlanOf(format);
-    if (writePlanned(plan, items, connection)) [[likely]] {
+    if (state_->plannedOutput && writePlanned(plan, items, connection)) [[likely]] {
       connection.finishStatementInRoom();
       return;
     }

@@ -241,6 +241,10 @@ class Io {
   void readFreeItems(At unit, std::span<InItem> vars);
 
   bool isConnected(int unit) const;
+  // Off, every output statement goes item by item as the format's control
+  // performs it, where it would go the planned way: the fuzz targets compare
+  // the two ways.
+  void setPlannedOutput(bool on);
   // The number of the record that the last input statement on a unit read
   // or found missing, counted from 1; 0 when nothing was read on it.
   std::size_t recordNumber(int unit) const;
