@@ -210,14 +210,18 @@ class FormatCache {
 template <class Plan>
 class PlansOfFormats {
  public:
+  // Inline where a statement asks for it: the plan is nearly always kept.
   const Plan& of(const FormatCache::Entry& format) {
-    const Plan*& kept = std::get<const Plan*>(format.plans);
-    if (kept == nullptr) [[unlikely]]
-      kept = plans_.emplace_back(make(format.program)).get();
-    return *kept;
+    const Plan* const kept = std::get<const Plan*>(format.plans);
+    return kept != nullptr ? *kept : madeFor(format);
   }
 
  private:
+  [[gnu::noinline]] const Plan& madeFor(const FormatCache::Entry& format) {
+    const Plan*& kept = std::get<const Plan*>(format.plans);
+    kept = plans_.emplace_back(make(format.program)).get();
+    return *kept;
+  }
   // A plan that lays itself out in one block makes itself.
   static std::unique_ptr<Plan> make(const FormatProgram& program) {
     if constexpr (requires { Plan::make(program); }) {

@@ -959,8 +959,7 @@ void readStatement(IoState& state, At unit, Format format, Read read) {
   guarded(state.units, unit.unit, unit.where, [&] {
     Connection& connection = state.units.get(unit.unit);
     const FormatCache::Entry& entry = state.formats.entry(format.text(), format.isFixed());
-    const InputPlan* const kept = std::get<const InputPlan*>(entry.plans);
-    const InputPlan& plan = kept != nullptr ? *kept : state.inputPlans.of(entry);
+    const InputPlan& plan = state.inputPlans.of(entry);
     if (!connection.nextRecord()) throw IoFailure("End of file");
     read(connection, entry.program, plan);
   });

@@ -241,8 +241,7 @@ void Connection::writeBuffer() {
 
 bool Connection::makeRoomForRecords(std::size_t bytes) {
   const std::size_t open = outBuffer_.size() - recordStart_;
-  const bool atRecordEnd = column_ - handedColumns_ == static_cast<int64_t>(open);
-  if (!atRecordEnd || recordStart_ == 0 || open + bytes >= recordsRoomEnd_) return false;
+  if (!columnAtRecordEnd() || recordStart_ == 0 || open + bytes >= recordsRoomEnd_) return false;
   writeBuffer();
   return true;
 }

@@ -140,9 +140,8 @@ class Connection {
   // Its size, none or less where the stream takes no records this way or
   // the column does not stand at the record's end; it begins at recordsFrom().
   std::ptrdiff_t roomForRecords() const {
-    const std::size_t size = outBuffer_.size();
-    const bool atRecordEnd = column_ - handedColumns_ == static_cast<int64_t>(size - recordStart_);
-    return static_cast<std::ptrdiff_t>(atRecordEnd ? recordsRoomEnd_ : 0) - static_cast<std::ptrdiff_t>(size);
+    return static_cast<std::ptrdiff_t>(columnAtRecordEnd() ? recordsRoomEnd_ : 0) -
+           static_cast<std::ptrdiff_t>(outBuffer_.size());
   }
   char* recordsFrom() { return outBuffer_.data() + outBuffer_.size(); }
   // Writes out the ended records the buffer holds where that leaves more
@@ -273,6 +272,11 @@ class Connection {
     inPosition_ = 0;
   }
   void growInput(std::size_t capacity);
+  // Whether the column stands at the end of the record under construction:
+  // no move or tab back is pending.
+  bool columnAtRecordEnd() const {
+    return column_ - handedColumns_ == static_cast<int64_t>(outBuffer_.size() - recordStart_);
+  }
   void updateRecordsRoom() {
     recordsRoomEnd_ = writable_ && bytesRead_ == 0 && !facts_.terminal ? StreamBufferSize : 0;
   }
