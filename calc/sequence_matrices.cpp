@@ -11,7 +11,7 @@ namespace {
 using Row = std::array<Complex, 3>;
 
 // The matrices are written here by rows and stored by columns.
-ComplexMatrix3 fromRows(const Row& row1, const Row& row2, const Row& row3) {
+constexpr ComplexMatrix3 fromRows(const Row& row1, const Row& row2, const Row& row3) {
   const std::array<Row, 3> rows{row1, row2, row3};
   ComplexMatrix3 m;
   for (int i = 1; i <= 3; ++i)
@@ -33,14 +33,14 @@ constexpr Complex aSquared{operatorA.re, -operatorA.im};
 
 }  // namespace
 
-const ComplexMatrix3 rotationR = fromRows({zero, one, zero}, {zero, zero, one}, {one, zero, zero});
+constexpr ComplexMatrix3 rotationR = fromRows({zero, one, zero}, {zero, zero, one}, {one, zero, zero});
 
-const ComplexMatrix3 rotationRTransposed = fromRows({zero, zero, one}, {one, zero, zero}, {zero, one, zero});
+constexpr ComplexMatrix3 rotationRTransposed = fromRows({zero, zero, one}, {one, zero, zero}, {zero, one, zero});
 
-const ComplexMatrix3 sequenceAInverse = fromRows({third, third, third}, {third, inverseDiagonal, inverseOffDiagonal},
+constexpr ComplexMatrix3 sequenceAInverse = fromRows({third, third, third}, {third, inverseDiagonal, inverseOffDiagonal},
                                                  {third, inverseOffDiagonal, inverseDiagonal});
 
-const ComplexMatrix3 sequenceA = fromRows({one, one, one}, {one, aSquared, operatorA}, {one, operatorA, aSquared});
+constexpr ComplexMatrix3 sequenceA = fromRows({one, one, one}, {one, aSquared, operatorA}, {one, operatorA, aSquared});
 
 ComplexMatrix3 product(const ComplexMatrix3& a, const ComplexMatrix3& b) {
   ComplexMatrix3 c;

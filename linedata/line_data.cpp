@@ -13,7 +13,7 @@ constexpr std::string_view MetricName = "METRICO"sv;
 
 // English system: diameters and spacings in inches, GMR, positions and sags
 // in feet, lengths in miles.
-const UnitLabels EnglishUnits{
+constexpr UnitLabels EnglishUnits{
     .resistanceUnit = "Ohm/mi "sv,
     .lengthUnitLabel = "milla"sv,
     .diameterUnitLabel = "plg."sv,
@@ -25,7 +25,7 @@ const UnitLabels EnglishUnits{
 
 // Metric system: diameters and GMR in millimetres, positions, sags and
 // spacings in metres, lengths in kilometres.
-const UnitLabels MetricUnits{
+constexpr UnitLabels MetricUnits{
     .resistanceUnit = "Ohm/km "sv,
     .lengthUnitLabel = " km  "sv,
     .diameterUnitLabel = " mm "sv,

@@ -15,8 +15,8 @@ struct ColumnMatrix {
   static constexpr int leadingDimension = LD;
   std::array<T, LD * LD> v{};
 
-  T& operator()(int i, int j) { return v[(i - 1) + (j - 1) * LD]; }
-  const T& operator()(int i, int j) const { return v[(i - 1) + (j - 1) * LD]; }
+  constexpr T& operator()(int i, int j) { return v[(i - 1) + (j - 1) * LD]; }
+  constexpr const T& operator()(int i, int j) const { return v[(i - 1) + (j - 1) * LD]; }
   T* data() { return v.data(); }
   const T* data() const { return v.data(); }
 };

@@ -28,16 +28,16 @@ struct FixedText {
   static constexpr std::size_t length = N;
   std::array<char, N> bytes;
 
-  FixedText() { bytes.fill(' '); }
-  FixedText(std::string_view text) { assign(text); }  // NOLINT: implicit on purpose
+  constexpr FixedText() { bytes.fill(' '); }
+  constexpr FixedText(std::string_view text) { assign(text); }  // NOLINT: implicit on purpose
 
   // Left-justified copy, cut to N characters, padded with blanks.
-  void assign(std::string_view text) {
+  constexpr void assign(std::string_view text) {
     bytes.fill(' ');
     std::copy_n(text.begin(), std::min(text.size(), N), bytes.begin());
   }
 
-  std::string_view view() const { return {bytes.data(), N}; }
+  constexpr std::string_view view() const { return {bytes.data(), N}; }
   std::string_view trimmed() const { return withoutTrailingBlanks(view()); }
   std::size_t trimmedLength() const { return trimmed().size(); }
   char* data() { return bytes.data(); }

@@ -887,11 +887,11 @@ Io::~Io() = default;
 
 void Io::open(At unit, std::string_view name) {
   guarded(
-      state_->units, unit.unit, unit.where, [&] { state_->units.open(unit.unit, name); }, name);
+      state_->units, unit.unit, unit.where(), [&] { state_->units.open(unit.unit, name); }, name);
 }
 
 void Io::close(At unit) {
-  guarded(state_->units, unit.unit, unit.where, [&] { state_->units.close(unit.unit); });
+  guarded(state_->units, unit.unit, unit.where(), [&] { state_->units.close(unit.unit); });
 }
 
 void Io::closeAll(SourceLocation where) {
@@ -917,7 +917,7 @@ std::size_t Io::recordNumber(int unit) const {
 void Io::setPlannedOutput(bool on) { state_->plannedOutput = on; }
 
 void Io::writeItems(At unit, Format format, std::span<const OutItem> items) {
-  guarded(state_->units, unit.unit, unit.where, [&] {
+  guarded(state_->units, unit.unit, unit.where(), [&] {
     Connection& connection = state_->units.get(unit.unit);
     const OutputPlan& plan = state_->outputPlanOf(format);
     if (state_->plannedOutput && writePlanned(plan, items, connection)) [[likely]] {
@@ -939,7 +939,7 @@ void Io::writeInternalItems(InternalTarget target, std::string_view format, std:
 }
 
 void Io::writeFree(At unit, std::string_view text) {
-  guarded(state_->units, unit.unit, unit.where, [&] {
+  guarded(state_->units, unit.unit, unit.where(), [&] {
     Connection& connection = state_->units.get(unit.unit);
     if (!text.empty()) {
       connection.writeAtColumn(" ");
@@ -956,7 +956,7 @@ namespace {
 // connection, the format's program and its plan.
 template <class Read>
 void readStatement(IoState& state, At unit, Format format, Read read) {
-  guarded(state.units, unit.unit, unit.where, [&] {
+  guarded(state.units, unit.unit, unit.where(), [&] {
     Connection& connection = state.units.get(unit.unit);
     const FormatCache::Entry& entry = state.formats.entry(format.text(), format.isFixed());
     const InputPlan& plan = state.inputPlans.of(entry);
@@ -990,7 +990,7 @@ void Io::readRealItems(At unit, Format format, std::span<float* const> vars) {
 }
 
 void Io::readFreeItems(At unit, std::span<InItem> vars) {
-  guarded(state_->units, unit.unit, unit.where, [&] {
+  guarded(state_->units, unit.unit, unit.where(), [&] {
     ListReader reader(state_->units.get(unit.unit));
     reader.run(vars);
   });

@@ -16,10 +16,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <version>
-#if defined(__cpp_lib_source_location)
-#include <source_location>
-#endif
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -30,26 +26,23 @@
 
 namespace rio {
 
-#if defined(__cpp_lib_source_location)
-using SourceLocation = std::source_location;
-#else
-// The file and line of a call site where the library has no
-// std::source_location (clang with an older libstdc++).
+// The file and line of a call site. Both are constants of the calling
+// code, so unlike std::source_location no table of them has to be relocated
+// each time the program starts.
 class SourceLocation {
  public:
   static constexpr SourceLocation current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     return SourceLocation(file, line);
   }
   constexpr SourceLocation() = default;
+  constexpr SourceLocation(const char* file, int line) : file_(file), line_(line) {}
   constexpr const char* file_name() const { return file_; }
   constexpr uint_least32_t line() const { return static_cast<uint_least32_t>(line_); }
 
  private:
-  constexpr SourceLocation(const char* file, int line) : file_(file), line_(line) {}
   const char* file_ = "";
   int line_ = 0;
 };
-#endif
 
 struct Complex {
   float re = 0.0f;
@@ -58,12 +51,16 @@ struct Complex {
 
 // The place of a statement in the program, captured where the statement is
 // written: the unit argument converts to it implicitly.
+// Its three parts fill two registers when it is passed.
 struct At {
-  int unit;
-  SourceLocation where;
+  const char* file;
+  int32_t line;
+  int32_t unit;
   At(int unitNumber, SourceLocation location = SourceLocation::current())  // NOLINT
-      : unit(unitNumber), where(location) {}
+      : file(location.file_name()), line(static_cast<int32_t>(location.line())), unit(unitNumber) {}
+  SourceLocation where() const { return {file, line}; }
 };
+static_assert(sizeof(void*) != 8 || sizeof(At) == 16);
 
 // The format text of a statement. A text fixed when the program is built
 // (a literal, or a constant made by Format::fixed) never changes where it
