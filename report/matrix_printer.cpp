@@ -291,20 +291,24 @@ rio::Format pooledFormat(std::size_t k) {
   return Texts.pool.format(all, k);
 }
 
-rio::Format rowFormat(int order, RowKind kind) {
-  return pooledFormat(RowKinds * static_cast<std::size_t>(order) + static_cast<std::size_t>(kind));
+// The number of a row format in the pool.
+constexpr std::size_t rowText(int order, RowKind kind) {
+  return RowKinds * static_cast<std::size_t>(order) + static_cast<std::size_t>(kind);
 }
+
+rio::Format rowFormat(int order, RowKind kind) { return pooledFormat(rowText(order, kind)); }
 
 const SquareOrder& squareOrder(SquareKind kind, int order) {
   return Texts.squares[static_cast<std::size_t>(kind)][static_cast<std::size_t>(order)];
 }
 
-// The formats of an n x n matrix under its heading. Where all of them are
-// those of order n, the matrix is written by the few statements of that
-// order; otherwise the heading and each record are a statement of their own.
+// The formats of an n x n matrix under its heading, the row formats by
+// their numbers in the pool. Where all of them are those of order n, the
+// matrix is written by the few statements of that order; otherwise the
+// heading and each record are a statement of their own.
 struct SquareLayout {
   rio::Format heading;
-  SquareParts<rio::Format> parts;
+  SquareParts<std::size_t> parts;
   bool joined;
   const SquareOrder& statements;
 };
@@ -331,7 +335,7 @@ void printSquare(rio::Io& io, const SquareLayout& layout, const rio::OutItem& he
   io.write(ReportUnit, layout.heading, heading);
   for (int k = 0; k < squareRecordCount(n); ++k) {
     const SquareRecord record = squareRecord(n, k);
-    const rio::Format& format = layout.parts.of(record);
+    const rio::Format format = pooledFormat(layout.parts.of(record));
     if (record == SquareRecord::Separator || record == SquareRecord::LabelLine) {
       io.write(ReportUnit, format);
       continue;
@@ -475,8 +479,8 @@ void printComplexMatrix(rio::Io& io, const ReportState& state, const ComplexMatr
   const int order = state.complexOrder;
   printSquare(io,
               {SeriesImpedanceHeading,
-               {rowFormat(order, RowKind::ComplexSeparator), rowFormat(order, RowKind::ComplexRow),
-                rowFormat(order, RowKind::ComplexLabelledRow), rowFormat(order, RowKind::ComplexLabelLine)},
+               {rowText(order, RowKind::ComplexSeparator), rowText(order, RowKind::ComplexRow),
+                rowText(order, RowKind::ComplexLabelledRow), rowText(order, RowKind::ComplexLabelLine)},
                order == n,
                squareOrder(SquareKind::Complex, order)},
               resistanceUnit, matrix, n);
@@ -488,12 +492,12 @@ void printRealMatrix(rio::Io& io, const ReportState& state, const RealMatrix8& m
   const bool p = label == RealLabel::P;
   // The labelled row of C is of its own order.
   const bool sameOrders = order == n && (p || state.capacitanceRowOrder == n);
-  const rio::Format labelledRow =
-      p ? rowFormat(order, RowKind::LabelledRowP) : rowFormat(state.capacitanceRowOrder, RowKind::LabelledRowC);
+  const std::size_t labelledRow =
+      p ? rowText(order, RowKind::LabelledRowP) : rowText(state.capacitanceRowOrder, RowKind::LabelledRowC);
   printSquare(io,
               {p ? rio::Format(PotentialCoefficientHeading) : rio::Format(CapacitanceHeading),
-               {rowFormat(order, RowKind::RealSeparator), rowFormat(order, RowKind::RealRow), labelledRow,
-                rowFormat(order, p ? RowKind::LabelLineP : RowKind::LabelLineC)},
+               {rowText(order, RowKind::RealSeparator), rowText(order, RowKind::RealRow), labelledRow,
+                rowText(order, p ? RowKind::LabelLineP : RowKind::LabelLineC)},
                sameOrders,
                squareOrder(p ? SquareKind::Potential : SquareKind::Capacitance, order)},
               unitLabel, matrix, n);
