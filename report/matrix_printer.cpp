@@ -1,6 +1,7 @@
 // Matrix layouts of the report. The n x n row formats are the texts that
 // writing n (I1) or the field width w (I3) into the frame texts gives, made
-// once for every order when the program is compiled; the 3 x 3 formats are
+// once for every order when the program is compiled and kept, with the
+// statements joined of them, in one pool of texts; the 3 x 3 formats are
 // fixed texts used as they are.
 
 #include "report/matrix_printer.h"
@@ -282,6 +283,7 @@ constexpr MatrixTexts<Bytes, Count> matrixTexts() {
   return texts;
 }
 
+// Made once in a pool of ample room to measure the texts, then kept in one of their size.
 constexpr auto MatrixTextsInFull = matrixTexts();
 constexpr auto Texts = matrixTexts<MatrixTextsInFull.pool.size(), MatrixTextsInFull.pool.count()>();
 
