@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "calc/float_math.h"
+#include "linedata/inline_text.h"
+
 namespace torvela {
 namespace {
 
@@ -15,8 +17,8 @@ struct UnitSystemTable {
   float reactancePerHertz;
   float depthFactor;
   float potentialFactor;
-  const char* potentialUnitLabel;
-  const char* capacitanceUnitLabel;
+  InlineText<8> potentialUnitLabel;
+  InlineText<8> capacitanceUnitLabel;
 };
 
 constexpr UnitSystemTable MetricTable{0.0009869f, 0.001256637f, 658.4f, 17.975f, "  km/uF ", "  nF/km "};
@@ -29,8 +31,8 @@ void applyUnitSystem(const UnitSystemTable& table, const LineData& line, UnitSys
   units.ReactanceFactor = static_cast<float>(table.reactancePerHertz * f);
   units.EarthReturnDepth = static_cast<float>(table.depthFactor * std::sqrt(line.earthResistivity / f));
   units.PotentialFactor = table.potentialFactor;
-  units.potentialUnitLabel = rio::FixedText<8>(table.potentialUnitLabel);
-  units.capacitanceUnitLabel = rio::FixedText<8>(table.capacitanceUnitLabel);
+  units.potentialUnitLabel = rio::FixedText<8>(table.potentialUnitLabel.view());
+  units.capacitanceUnitLabel = rio::FixedText<8>(table.capacitanceUnitLabel.view());
 }
 
 bool isValidOrder(int n) { return n >= 1 && n <= MaxConductors; }

@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t SinglePhaseCircuit = 3;
 constexpr int32_t DoubleCircuit = 6;
 
-constexpr rio::Format ConductorHeading =
+constexpr char ConductorHeading[] =
     "(/21X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'/ / 21X,'CORRIENTE RESISTENCIA DIAMETRO   RMG',6X,"
     "'POSICION',5X, 'FLECHA  CANT.  DIST.'/ 'NRO MATERIAL SECCION ADMISIBLE  A LA C.A.  EXTERIOR',9X, "
     "'HORIZ. VERTICAL',8X,'P/FASE E/SUBC'/ 16X'mm2'5X'(A)'4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'1X "
@@ -37,10 +37,6 @@ constexpr LineDataEchoText CatalogueLineDataText{
     "'   FRECUENCIA'/ 5X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/4X,F7.3,5X,F8.3,3X,"
     "3F10.3,F11.2)",
     "(//24X'RESISTIVIDAD DEL TERRENO ( Ω.m )',/ 33X,F8.1)"};
-constexpr LineDataEcho CatalogueLineDataEcho{
-    .lineDataThenResistivity = rio::Format::fixed(CatalogueLineDataText.view()),
-    .showsBaseMva = false,
-};
 
 // Positions and sags are metres: the catalogue works in the metric system.
 const UnitLabels& metricUnits() { return unitLabels(UnitSystem::Metric); }
@@ -78,7 +74,7 @@ void readBusNames(rio::Io& io, CatalogueSelection& selection) {
 // One circuit (3) or two (6); 0 stands for one circuit.
 void readPhaseCount(rio::Io& io, LineData& line) {
   for (;;) {
-    askCount(io, PhaseCountQuestion, line.phaseConductorCount);
+    askNumber(io, PhaseCountQuestion, line.phaseConductorCount);
     if (line.phaseConductorCount == 0) line.phaseConductorCount = SinglePhaseCircuit;
     if (line.phaseConductorCount == SinglePhaseCircuit || line.phaseConductorCount == DoubleCircuit) return;
     reportCountError(io);
@@ -88,7 +84,7 @@ void readPhaseCount(rio::Io& io, LineData& line) {
 // The ground wires fill the slots left above the phase conductors.
 void readGroundWireCount(rio::Io& io, LineData& line) {
   for (;;) {
-    askCount(io, GroundWireCountQuestion, line.groundWireCount);
+    askNumber(io, GroundWireCountQuestion, line.groundWireCount);
     if (line.groundWireCount >= 0 && line.groundWireCount <= MaxConductors - line.phaseConductorCount) return;
     reportCountError(io);
   }
@@ -114,7 +110,7 @@ void chooseConductorType(rio::Io& io, CatalogueSelection& selection, int32_t& co
            "28X,'│'/ 28X,'│'/ / 14X,'SU OPCION ES: '$)");
   io.readFree(ConsoleIn, selection.materialAnswer);
   if (ConductorCatalogue::isValidMaterial(selection.materialAnswer)) {
-    selection.materialName.assign(ConductorCatalogue::material(selection.materialAnswer).materialName);
+    selection.materialName.assign(ConductorCatalogue::material(selection.materialAnswer).materialName.view());
     ConductorCatalogue::listMaterial(io, selection.materialAnswer);
   }
   readCatalogueCode(io, code);
@@ -189,7 +185,7 @@ void placeConductors(rio::Io& io, LineData& line, const CatalogueSelection& sele
     applyZeroRule(conductor, previous);
     conductor.sag = group.sag[index];
     io.write(ReportUnit, "(I2,3X,A7,2X,A7,F8.2,2F11.4,F8.4,F7.3,F9.3,F7.3,3X,I2,F9.3)", conductor.phaseCode,
-             group.materialName[index], type.nominalSection, static_cast<float>(type.maximumCurrent),
+             group.materialName[index], type.nominalSection.view(), static_cast<float>(type.maximumCurrent),
              conductor.resistance, conductor.outerDiameter, conductor.gmr, conductor.x, conductor.y, conductor.sag,
              conductor.subconductors, conductor.spacing);
     const int slot = phase ? k : placeGroundWire(line);
@@ -210,10 +206,10 @@ void catalogueEntry(rio::Io& io, LineData& line, CatalogueSelection& selection) 
   readPhaseConductors(io, line, selection, group);
   readGroundWires(io, line, selection, group);
   line.conductorCount = line.phaseConductorCount + line.groundWireCount;
-  askLineValues(io, line, CatalogueLineQuestions);
+  askLineValues<CatalogueLineQuestions>(io, line);
   writeConductorHeading(io, ConductorHeading, line);
   placeConductors(io, line, selection, group);
-  echoLineData(io, CatalogueLineDataEcho, line);
+  echoLineData(io, rio::Format::fixed(CatalogueLineDataText.view()), BaseMvaEcho::Omitted, line);
   applyDistanceStep(io, line);
 }
 

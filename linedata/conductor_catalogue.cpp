@@ -93,7 +93,7 @@ constexpr std::array<ConductorMaterial, ConductorCatalogue::MaterialCount> mater
 
 constexpr bool everySectionHasSevenCharacters() {
   for (const ConductorType& row : rows) {
-    if (row.nominalSection.size() != 7) return false;
+    if (row.nominalSection.view().size() != 7) return false;
   }
   return true;
 }
@@ -115,11 +115,11 @@ const ConductorMaterial& ConductorCatalogue::material(int32_t material) {
 
 void ConductorCatalogue::listMaterial(rio::Io& io, int32_t materialNumber) {
   const ConductorMaterial& group = material(materialNumber);
-  io.write(ConsoleOut, group.listingTitle);
+  io.write(ConsoleOut, group.listingTitle.view());
   io.write(ConsoleOut, ListingHeading);
   for (int32_t code = group.firstCode; code <= group.lastCode; ++code) {
     const ConductorType& type = row(code);
-    io.write(ConsoleOut, ListingLine, code, type.nominalSection, type.maximumCurrent, type.outerDiameter,
+    io.write(ConsoleOut, ListingLine, code, type.nominalSection.view(), type.maximumCurrent, type.outerDiameter,
              type.resistance20C);
   }
 }

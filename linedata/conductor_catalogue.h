@@ -6,27 +6,28 @@
 #include <cstdint>
 #include <string_view>
 
+#include "linedata/inline_text.h"
 #include "recordio/io.h"
 
 namespace torvela {
 
 // One row of the catalogue.
 struct ConductorType {
-  std::string_view nominalSection;  // 7 characters, blanks included
-  int32_t maximumCurrent;           // A; 0 for galvanized steel
-  float outerDiameter;              // mm
-  float resistance20C;              // Ohm/km at 20 C
-  float geometricMeanRadius;        // mm
+  InlineText<7> nominalSection;  // 7 characters, blanks included
+  int32_t maximumCurrent;        // A; 0 for galvanized steel
+  float outerDiameter;           // mm
+  float resistance20C;           // Ohm/km at 20 C
+  float geometricMeanRadius;     // mm
 
   bool operator==(const ConductorType&) const = default;
 };
 
 // One material group: consecutive codes with the same material.
 struct ConductorMaterial {
-  std::string_view materialName;  // 7 characters, as the report echo shows it
+  InlineText<7> materialName;  // 7 characters, as the report echo shows it
   int32_t firstCode;
   int32_t lastCode;
-  std::string_view listingTitle;  // format of the listing's title line
+  InlineText<80> listingTitle;  // format of the listing's title line
 };
 
 struct ConductorCatalogue {

@@ -67,23 +67,19 @@ void echoCaseTexts(rio::Io& io, LineData& line) {
   writeCaseRule(io);
 }
 
-constexpr rio::Format ConductorHeading =
+constexpr char ConductorHeading[] =
     "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG        "
     "POSICION     FLECHA' '   CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR          HORIZ.  "
     "VERTICAL' '          POR FASE  E/SUBCOND'/ 4X'( ',A7,')'3X'(',A4,')'2X'(',A4' )'2X'(',A3,')'"
     "2(4X'(',A3,')') 13X'(',A4,' )'/)";
 
-constexpr rio::Format ConductorLine = "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)";
+constexpr char ConductorLine[] = "(I2,F11.4,F11.4,F8.4,F8.3,F9.3,F8.3,5X,I3,6X,F6.3)";
 
 constexpr LineDataEchoText FileLineDataText{
     "(//30X'DATOS DE LA LINEA'// 2X'TENSION' 1X'LONGITUD TOTAL  --FACTORES DE TRANSPOSICION--', "
     "'  FRECUENCIA  POTENCIA'/ 3X,'(kV)',8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3     (HZ)' "
     "6X'[MVA]'/2X,F7.3,5X,F8.3,3X,3F10.3,F10.2,3X,F7.1)",
     "(//24X'RESISTIVIDAD DEL TERRENO (Ohm.m)',/ 33X,F8.1)"};
-constexpr LineDataEcho FileLineDataEcho{
-    .lineDataThenResistivity = rio::Format::fixed(FileLineDataText.view()),
-    .showsBaseMva = true,
-};
 
 ConductorRecord readConductor(rio::Io& io) {
   float code = 0.0f;
@@ -150,7 +146,7 @@ void readCase(rio::Io& io, LineData& line) {
   const bool codesComplete = readConductors(io, line);
   if (!codesComplete) refuseCase(io, line, "ERROR DATOS CODIGOS DE FASE");
   readLineRecords(io, line);
-  echoLineData(io, FileLineDataEcho, line);
+  echoLineData(io, rio::Format::fixed(FileLineDataText.view()), BaseMvaEcho::Shown, line);
   computeBaseImpedance(line);
   if (codesComplete) applyDistanceStep(io, line);
 }

@@ -43,14 +43,11 @@ void writeConductorHeading(rio::Io& io, rio::Format format, const LineData& line
 void echoConductor(rio::Io& io, rio::Format format, const ConductorRecord& conductor);
 
 // How one path shows the line data and the earth resistivity: the format
-// of the line data joined with that of the resistivity, one statement for both.
-struct LineDataEcho {
-  rio::Format lineDataThenResistivity;  // length unit, voltage, length, F1, F2, F3, frequency[, baseMva], resistivity
-  bool showsBaseMva;
-};
+// of the line data joined with that of the resistivity, one statement for
+// both, with the base power after the frequency or without it.
 using LineDataEchoText = report::JoinedText<400>;
-
-void echoLineData(rio::Io& io, const LineDataEcho& echo, const LineData& line);
+enum class BaseMvaEcho { Omitted, Shown };
+void echoLineData(rio::Io& io, rio::Format lineDataThenResistivity, BaseMvaEcho baseMva, const LineData& line);
 
 // Asks one real on the console under a prompt that shows its unit; an answer
 // without a value keeps `value`.
@@ -61,11 +58,16 @@ void askValue(rio::Io& io, rio::Format prompt, const rio::FixedText<N>& unitLabe
 }
 
 // The count questions of the two dialogues.
-inline constexpr rio::Format PhaseCountQuestion = "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)";
-inline constexpr rio::Format GroundWireCountQuestion = "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)";
+inline constexpr char PhaseCountQuestion[] = "(/' INGRESE CANTIDAD DE CONDUCTORES DE FASE: '$)";
+inline constexpr char GroundWireCountQuestion[] = "(' INGRESE CANTIDAD DE CONDUCTORES DE GUARDA: '$)";
 
-// Asks a count on the console; an answer without a value keeps `count`.
-void askCount(rio::Io& io, rio::Format question, int32_t& count);
+// Asks a count (int32_t) or a real on the console; an answer without a
+// value keeps `value`.
+template <class Number>
+void askNumber(rio::Io& io, rio::Format question, Number& value) {
+  io.write(ConsoleOut, question);
+  io.readFree(ConsoleIn, value);
+}
 
 // A count that the dialogue cannot use: the message, then it asks again.
 void reportCountError(rio::Io& io);
@@ -81,9 +83,24 @@ struct LineQuestions {
   rio::Format resistivity;
 };
 
+// Asks whether the line is transposed; only an answer "N" or "n" asks for
+// the factors, any other answer keeps them as they are.
+void askTransposition(rio::Io& io, LineData& line, rio::Format question, rio::Format factorsQuestion);
+
 // Length, transposition, frequency, voltage and resistivity, with the
-// defaults of the dialogues. Only an answer "N" or "n" to the transposition
-// question asks for the factors; any other answer keeps them as they are.
-void askLineValues(rio::Io& io, LineData& line, const LineQuestions& questions);
+// defaults of the dialogues. The prompts are those of a constant of the
+// program, each taken where it is written: no table of them is kept at
+// run time, which the loader would have to relocate.
+template <const LineQuestions& Questions>
+void askLineValues(rio::Io& io, LineData& line) {
+  constexpr LineQuestions questions = Questions;
+  io.write(ConsoleOut, questions.heading);
+  askValue(io, questions.length, unitLabels(line.unitSystem).lengthUnitLabel, line.lineLength);
+  askTransposition(io, line, questions.transposed, questions.factors);
+  askNumber(io, questions.frequency, line.frequency);
+  askNumber(io, questions.voltage, line.nominalVoltage);
+  askNumber(io, questions.resistivity, line.earthResistivity);
+  applyDialogueDefaults(line);
+}
 
 }  // namespace torvela

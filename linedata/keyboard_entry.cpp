@@ -10,13 +10,13 @@ namespace torvela {
 
 namespace {
 
-constexpr rio::Format ConductorHeading =
+constexpr char ConductorHeading[] =
     "(//17X,'DATOS DE LOS CONDUCTORES REALES DE LA LINEA'// 'NRO RESISTENCIA DIAMETRO   RMG       "
     "POSICION      FLECHA' '  CANTIDAD  DISTANCIA'/ '     A LA C.A.  EXTERIOR         HORIZ.  "
     "VERTICAL' '          POR FASE  E/SUBCOND'/ 5X'( ',A7,')'2X'(',A4,')'2X'(',A4' )'1X'(',A3,')' "
     "2(4X'(',A3,')')15X'(',A3,')'/)";
 
-constexpr rio::Format ConductorLine = "(I2,F11.4,F10.4,F8.4,F8.3,F10.3,F8.3,4X,I2,6X,F6.3)";
+constexpr char ConductorLine[] = "(I2,F11.4,F10.4,F8.4,F8.3,F10.3,F8.3,4X,I2,6X,F6.3)";
 
 constexpr LineQuestions KeyboardLineQuestions{
     .heading = "(/28X' DATOS DE LA LINEA:' /28X' ─────────────────')",
@@ -33,10 +33,6 @@ constexpr LineDataEchoText KeyboardLineDataText{
     "'   FRECUENCIA'/ 4X' (kV)'8X'(',A5,')      TRAMO 1   TRAMO 2   TRAMO 3      (HZ)'/ "
     "4X,F7.3,5X,F8.3,3X,3F10.3,F11.2)",
     "(//24X'RESISTIVIDAD DEL TERRENO ( Ohm.m )',/ 33X,F8.1)"};
-constexpr LineDataEcho KeyboardLineDataEcho{
-    .lineDataThenResistivity = rio::Format::fixed(KeyboardLineDataText.view()),
-    .showsBaseMva = false,
-};
 
 struct ConductorCounts {
   int32_t phases = 0;
@@ -78,8 +74,8 @@ bool isCalculable(const ConductorCounts& counts) {
 ConductorCounts askConductorCounts(rio::Io& io) {
   ConductorCounts counts;
   for (;;) {
-    askCount(io, PhaseCountQuestion, counts.phases);
-    askCount(io, GroundWireCountQuestion, counts.groundWires);
+    askNumber(io, PhaseCountQuestion, counts.phases);
+    askNumber(io, GroundWireCountQuestion, counts.groundWires);
     if (isCalculable(counts)) return counts;
     reportCountError(io);
   }
@@ -143,8 +139,8 @@ void keyboardEntry(rio::Io& io, LineData& line) {
   const ConductorCounts counts = askConductorCounts(io);
   line.conductorCount = counts.phases + counts.groundWires;
   askConductors(io, line, counts);
-  askLineValues(io, line, KeyboardLineQuestions);
-  echoLineData(io, KeyboardLineDataEcho, line);
+  askLineValues<KeyboardLineQuestions>(io, line);
+  echoLineData(io, rio::Format::fixed(KeyboardLineDataText.view()), BaseMvaEcho::Omitted, line);
   applyDistanceStep(io, line);
 }
 

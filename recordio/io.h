@@ -84,8 +84,19 @@ class Format {
   // format cache compares beside the address, in one word.
   constexpr uint64_t key() const { return key_; }
   static constexpr uint64_t FixedKey = uint64_t{1} << 32;
+  // `length` characters of the text from `from` on, cut to the text. Part
+  // of a fixed text is fixed too: a table of texts kept in one fixed text
+  // yields its formats without a pointer to each.
+  constexpr Format part(std::size_t from, std::size_t length) const {
+    const std::size_t size = text().size();
+    const std::size_t start = from < size ? from : size;
+    const std::size_t rest = size - start;
+    return Format(data_ + start, length < rest ? length : rest, key_ & FixedKey);
+  }
 
  private:
+  constexpr Format(const char* data, std::size_t length, uint64_t fixedKey)
+      : data_(data), key_(static_cast<uint32_t>(length) | fixedKey) {}
   // An empty view made fixed stands at an address of its own, as every fixed text does.
   consteval Format(std::string_view text, std::size_t length)
       : data_(text.data() == nullptr ? "" : text.data()), key_(static_cast<uint32_t>(length) | FixedKey) {}

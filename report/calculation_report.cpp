@@ -24,28 +24,25 @@ int matrixOrder(const LineData& line) { return std::clamp<int>(line.conductorCou
 // impedances (a zero imaginary part prints "-j"); A, B and C with the
 // natural power and the impulse-wave heading; then the impulse-wave values
 // of the real conductors, two at a time.
-constexpr rio::Format PropagationConstants =
+constexpr char PropagationConstants[] =
     "(//'CONSTANTES DE PROPAGACION DE SECUENCIA:', ' Omega*Long = Alfa*Long + jBeta*Long'/"
     "3(/'Omega*Long(',I1,')= ',F8.5,' /',F7.2,' grad.  =', F8.5,' Neper +j',F8.5,' rad.'/))";
-constexpr rio::Format CharacteristicImpedances =
+constexpr char CharacteristicImpedances[] =
     "(//'IMPEDANCIAS CARACTERISTICAS DE SECUENCIA:'/"
     "3(/'Zc(',I1,') = ',F8.3,' /',F6.2,'grad.  =', F8.3,' ',A2,F8.3,' Ohm'/))";
-constexpr rio::Format GeneralizedConstants =
+constexpr char GeneralizedConstants[] =
     "(//'CONSTANTES GENERALIZADAS PARA LA SECUENCIA DIRECTA:'//"
     "'A = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5//"
     "'B = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5, ' Ohm'//"
     "'C = ',F10.5,' /',F8.4,' grad. =',F10.5,'+j',F10.5,' S'/)";
-constexpr rio::Format NaturalPower = "( //'POTENCIA NATURAL ... ... ... ... ... = ',F9.2,' (MW)')";
-constexpr rio::Format ImpulseWaveHeading = "( //'PARAMETROS RELACIONADOS CON ONDAS IMPULSIVAS:')";
-constexpr rio::Format ImpulseWaveValues =
+constexpr char NaturalPower[] = "( //'POTENCIA NATURAL ... ... ... ... ... = ',F9.2,' (MW)')";
+constexpr char ImpulseWaveHeading[] = "( //'PARAMETROS RELACIONADOS CON ONDAS IMPULSIVAS:')";
+constexpr char ImpulseWaveValues[] =
     "( /'CONDUCTOR REAL NUMERO ... ... .. ... = ',I9,/ 'IMPEDANCIA DE ONDA IMPULSIVA ... ... = "
     "',F9.2,' (Ohm)'/ 'TIEMPO DE TRANSITO DE ONDA IMPULSIVA = ',F9.2,' (us)')";
 
-constexpr JoinedText<400> GeneralizedConstantsText{GeneralizedConstants.text(), NaturalPower.text(),
-                                                   ImpulseWaveHeading.text()};
-constexpr JoinedText<400> TwoImpulseWavesText{ImpulseWaveValues.text(), ImpulseWaveValues.text()};
-constexpr rio::Format GeneralizedConstantsThenHeadings = rio::Format::fixed(GeneralizedConstantsText.view());
-constexpr rio::Format TwoImpulseWaves = rio::Format::fixed(TwoImpulseWavesText.view());
+constexpr JoinedText<400> GeneralizedConstantsThenHeadings{GeneralizedConstants, NaturalPower, ImpulseWaveHeading};
+constexpr JoinedText<400> TwoImpulseWaves{ImpulseWaveValues, ImpulseWaveValues};
 
 void writePropagationConstants(rio::Io& io, const LineConstantValues& values) {
   ItemList<15> items;
@@ -72,7 +69,7 @@ void writeGeneralizedConstants(rio::Io& io, const LineConstantValues& values) {
     items.add(constant->modulus, constant->degrees, constant->value.re, constant->value.im);
   }
   items.add(values.naturalPower);
-  io.writeItems(ReportUnit, GeneralizedConstantsThenHeadings, items.view());
+  io.writeItems(ReportUnit, rio::Format::fixed(GeneralizedConstantsThenHeadings.view()), items.view());
 }
 
 void writeImpulseWaves(rio::Io& io, const LineConstantValues& values, int n) {
@@ -83,8 +80,8 @@ void writeImpulseWaves(rio::Io& io, const LineConstantValues& values, int n) {
       break;
     }
     const ImpulseWave& next = values.impulseWaves[k];
-    io.write(ReportUnit, TwoImpulseWaves, k, wave.surgeImpedance, wave.travelTime, k + 1, next.surgeImpedance,
-             next.travelTime);
+    io.write(ReportUnit, rio::Format::fixed(TwoImpulseWaves.view()), k, wave.surgeImpedance, wave.travelTime, k + 1,
+             next.surgeImpedance, next.travelTime);
   }
 }
 

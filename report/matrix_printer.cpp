@@ -1,6 +1,7 @@
 // Matrix layouts of the report. The n x n row formats are the texts that
 // writing n (I1) or the field width w (I3) into the frame texts gives, made
-// once for every order when the program is compiled; the 3 x 3 formats are
+// once for every order when the program is compiled and kept, with the
+// statements joined of them, in one pool of texts; the 3 x 3 formats are
 // fixed texts used as they are.
 
 #include "report/matrix_printer.h"
@@ -14,6 +15,7 @@
 
 #include "recordio/unit_numbers.h"
 #include "report/joined_format.h"
+#include "report/text_pool.h"
 
 namespace torvela::report {
 namespace {
@@ -104,35 +106,26 @@ constexpr std::string_view formatOrBlank(const RowText& text) {
   return text.view().empty() ? BlankFormat : text.view();
 }
 
-// The texts as formats fixed for the run: a statement finds them by their address.
-consteval rio::Format fixedFormat(const RowText& text) { return rio::Format::fixed(formatOrBlank(text)); }
-
-struct ComplexFormats {
-  rio::Format separator, row, labelledRow, labelLine;
+// The row formats of one order, in the order they stand in the pool.
+enum class RowKind {
+  ComplexSeparator,
+  ComplexRow,
+  ComplexLabelledRow,
+  ComplexLabelLine,
+  RealSeparator,
+  RealRow,
+  LabelledRowP,
+  LabelLineP,
+  LabelledRowC,
+  LabelLineC,
 };
-struct RealFormats {
-  rio::Format separator, row, labelledRowP, labelLineP, labelledRowC, labelLineC;
-};
+constexpr std::size_t RowKinds = 10;
 
-template <std::size_t... N>
-consteval std::array<ComplexFormats, MaxOrder + 1> complexFormatsByOrder(std::index_sequence<N...>) {
-  return {ComplexFormats{fixedFormat(ComplexTextsByOrder[N].separator), fixedFormat(ComplexTextsByOrder[N].row),
-                         fixedFormat(ComplexTextsByOrder[N].labelledRow),
-                         fixedFormat(ComplexTextsByOrder[N].labelLine)}...};
-}
-template <std::size_t... N>
-consteval std::array<RealFormats, MaxOrder + 1> realFormatsByOrder(std::index_sequence<N...>) {
-  return {RealFormats{fixedFormat(RealTextsByOrder[N].separator), fixedFormat(RealTextsByOrder[N].row),
-                      fixedFormat(RealTextsByOrder[N].labelledRowP), fixedFormat(RealTextsByOrder[N].labelLineP),
-                      fixedFormat(RealTextsByOrder[N].labelledRowC), fixedFormat(RealTextsByOrder[N].labelLineC)}...};
-}
-
-constexpr auto ComplexFormatsByOrder = complexFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
-constexpr auto RealFormatsByOrder = realFormatsByOrder(std::make_index_sequence<MaxOrder + 1>{});
-
-template <std::size_t Capacity>
-consteval rio::Format fixedFormat(const JoinedText<Capacity>& text) {
-  return rio::Format::fixed(text.view());
+constexpr std::array<const RowText*, RowKinds> rowTextsOf(int n) {
+  const ComplexTexts& z = ComplexTextsByOrder[static_cast<std::size_t>(n)];
+  const RealTexts& r = RealTextsByOrder[static_cast<std::size_t>(n)];
+  return {&z.separator, &z.row,          &z.labelledRow, &z.labelLine,    &r.separator,
+          &r.row,       &r.labelledRowP, &r.labelLineP,  &r.labelledRowC, &r.labelLineC};
 }
 
 // The records of an n x n layout, from the first row to the last: rows
@@ -165,13 +158,13 @@ struct SquareParts {
   }
 };
 
-constexpr rio::Format SeriesImpedanceHeading =
+constexpr char SeriesImpedanceHeading[] =
     "(///28X,'RESULTADOS DEL CALCULO' //' MATRIZ DE IMPEDANCIA DE LOS CONDUCTORES REALES,',"
     " ' PARA EL TRAMO 1, EN ( ',A7,'):'/)";
-constexpr rio::Format PotentialCoefficientHeading =
+constexpr char PotentialCoefficientHeading[] =
     "(//'MATRIZ DE LOS COEFICIENTES DE MAXWELL', ' DE LOS CONDUCTORES REALES, EN EL TRAMO1, EN "
     "(',A8,'):'/)";
-constexpr rio::Format CapacitanceHeading =
+constexpr char CapacitanceHeading[] =
     "(//'MATRIZ DE LAS CAPACITANCIAS DE LOS', ' CONDUCTORES REALES, EN EL TRAMO1, EN (',A8,'):'/)";
 
 // The heading and the records of an n x n matrix in a few statements:
@@ -193,12 +186,12 @@ class SquareStatements {
       JoinedText<512> text;
       int edits = 0;
       int bytes = 0;
-      if (count_ == 0) {
+      if (texts_.count() == 0) {
         text.then(heading);
         edits = 1;
         bytes = static_cast<int>(heading.size());
       }
-      firstRow_[count_] = row;
+      firstRow_[texts_.count()] = row;
       do {
         text.then(parts.of(squareRecord(n, 2 * (row - 1))));
         if (row < n) text.then(parts.of(squareRecord(n, 2 * row - 1)));
@@ -206,87 +199,120 @@ class SquareStatements {
         bytes += 2 * recordBytes;
         ++row;
       } while (row <= n && edits + editsPerRow <= PlannedEdits && bytes + 2 * recordBytes <= StatementBytes);
-      keep(text.view());
+      texts_.add(text.view());
     }
-    firstRow_[count_] = n + 1;
+    firstRow_[texts_.count()] = n + 1;
   }
-  constexpr int count() const { return count_; }
+  constexpr int count() const { return static_cast<int>(texts_.count()); }
   // Statement s writes rows firstRow(s) .. firstRow(s + 1) - 1.
   constexpr int firstRow(int s) const { return firstRow_[static_cast<std::size_t>(s)]; }
-  constexpr std::string_view text(int s) const {
-    if (s >= count_) return {};
-    const auto at = static_cast<std::size_t>(s);
-    return {bytes_.data() + from_[at], from_[at + 1] - from_[at]};
-  }
+  constexpr std::string_view text(int s) const { return texts_.text(static_cast<std::size_t>(s)); }
 
  private:
-  constexpr void keep(std::string_view text) {
-    const std::size_t from = from_[static_cast<std::size_t>(count_)];
-    for (std::size_t k = 0; k < text.size(); ++k) bytes_[from + k] = text[k];
-    from_[static_cast<std::size_t>(++count_)] = from + text.size();
-  }
-  std::array<char, 1024> bytes_{};
-  std::array<std::size_t, MaxOrder + 1> from_{};
+  TextPool<1024, MaxOrder> texts_;
   std::array<int, MaxOrder + 1> firstRow_{};
-  int count_ = 0;
 };
 
-struct SquareTexts {
-  SquareStatements complex, potential, capacitance;
-};
-// Records of 11 + 1 + 16 n + 2 columns (complex), 11 + 2 + 11 n + 1 (real), each with its end.
-constexpr SquareTexts squareTextsOf(int n) {
+// The statements of each n x n layout of order n; records of 11 + 1 + 16 n
+// + 2 columns (complex), 11 + 2 + 11 n + 1 (real), each with its end.
+enum class SquareKind { Complex, Potential, Capacitance };
+constexpr std::size_t SquareKinds = 3;
+constexpr SquareStatements squareStatementsOf(SquareKind kind, int n) {
   const ComplexTexts& z = ComplexTextsByOrder[static_cast<std::size_t>(n)];
   const RealTexts& r = RealTextsByOrder[static_cast<std::size_t>(n)];
   const int complexBytes = 16 + 16 * n;
   const int realBytes = 16 + 11 * n;
-  return {{SeriesImpedanceHeading.text(),
-           {z.separator.view(), z.row.view(), z.labelledRow.view(), z.labelLine.view()},
-           n,
-           2 * n,
-           complexBytes},
-          {PotentialCoefficientHeading.text(),
-           {r.separator.view(), r.row.view(), r.labelledRowP.view(), r.labelLineP.view()},
-           n,
-           n,
-           realBytes},
-          {CapacitanceHeading.text(),
-           {r.separator.view(), r.row.view(), r.labelledRowC.view(), r.labelLineC.view()},
-           n,
-           n,
-           realBytes}};
+  switch (kind) {
+    case SquareKind::Complex:
+      return {SeriesImpedanceHeading,
+              {z.separator.view(), z.row.view(), z.labelledRow.view(), z.labelLine.view()},
+              n,
+              2 * n,
+              complexBytes};
+    case SquareKind::Potential:
+      return {PotentialCoefficientHeading,
+              {r.separator.view(), r.row.view(), r.labelledRowP.view(), r.labelLineP.view()},
+              n,
+              n,
+              realBytes};
+    case SquareKind::Capacitance:
+      break;
+  }
+  return {CapacitanceHeading,
+          {r.separator.view(), r.row.view(), r.labelledRowC.view(), r.labelLineC.view()},
+          n,
+          n,
+          realBytes};
 }
-constexpr auto SquareTextsByOrder = byOrder<SquareTexts, squareTextsOf>();
 
-// The statements' formats, fixed for the run.
-struct SquareFormats {
-  const SquareStatements* statements;
-  std::array<rio::Format, MaxOrder> formats;
+// Where the statements of one order of an n x n layout stand in the pool:
+// statement s is text firstText + s and writes rows firstRow[s] ..
+// firstRow[s + 1] - 1.
+struct SquareOrder {
+  std::size_t firstText = 0;
+  int count = 0;
+  std::array<int, MaxOrder + 1> firstRow{};
 };
-template <std::size_t... S>
-consteval SquareFormats squareFormats(const SquareStatements& statements, std::index_sequence<S...>) {
-  return {&statements, {rio::Format::fixed(statements.text(static_cast<int>(S)))...}};
-}
-template <std::size_t... N>
-consteval std::array<SquareFormats, MaxOrder + 1> squareFormatsByOrder(const SquareStatements SquareTexts::*kind,
-                                                                       std::index_sequence<N...>) {
-  return {squareFormats(SquareTextsByOrder[N].*kind, std::make_index_sequence<MaxOrder>{})...};
-}
-constexpr auto ComplexSquareFormats =
-    squareFormatsByOrder(&SquareTexts::complex, std::make_index_sequence<MaxOrder + 1>{});
-constexpr auto PotentialSquareFormats =
-    squareFormatsByOrder(&SquareTexts::potential, std::make_index_sequence<MaxOrder + 1>{});
-constexpr auto CapacitanceSquareFormats =
-    squareFormatsByOrder(&SquareTexts::capacitance, std::make_index_sequence<MaxOrder + 1>{});
 
-// The formats of an n x n matrix under its heading. Where all of them are
-// those of order n, the matrix is written by the few statements above;
-// otherwise the heading and each record are a statement of their own.
+// Every text of the n x n layouts in one pool: first the row formats of
+// each order (order n's at RowKinds n, order 0's blank), then the
+// statements of each layout and order.
+template <std::size_t Bytes, std::size_t Count>
+struct MatrixTexts {
+  TextPool<Bytes, Count> pool;
+  std::array<std::array<SquareOrder, MaxOrder + 1>, SquareKinds> squares{};
+};
+
+template <std::size_t Bytes = 30000, std::size_t Count = 300>
+constexpr MatrixTexts<Bytes, Count> matrixTexts() {
+  MatrixTexts<Bytes, Count> texts;
+  for (int n = 0; n <= MaxOrder; ++n) {
+    for (const RowText* text : rowTextsOf(n)) texts.pool.add(formatOrBlank(*text));
+  }
+  for (std::size_t kind = 0; kind < SquareKinds; ++kind) {
+    for (int n = 1; n <= MaxOrder; ++n) {
+      const SquareStatements statements = squareStatementsOf(static_cast<SquareKind>(kind), n);
+      SquareOrder& order = texts.squares[kind][static_cast<std::size_t>(n)];
+      order.firstText = texts.pool.count();
+      order.count = statements.count();
+      for (int s = 0; s <= statements.count(); ++s)
+        order.firstRow[static_cast<std::size_t>(s)] = statements.firstRow(s);
+      for (int s = 0; s < statements.count(); ++s) texts.pool.add(statements.text(s));
+    }
+  }
+  return texts;
+}
+
+// Made once in a pool of ample room to measure the texts, then kept in one of their size.
+constexpr auto MatrixTextsInFull = matrixTexts();
+constexpr auto Texts = matrixTexts<MatrixTextsInFull.pool.size(), MatrixTextsInFull.pool.count()>();
+
+// Text k of the pool as a format fixed for the run.
+rio::Format pooledFormat(std::size_t k) {
+  constexpr rio::Format all = rio::Format::fixed(Texts.pool.all());
+  return Texts.pool.format(all, k);
+}
+
+// The number of a row format in the pool.
+constexpr std::size_t rowText(int order, RowKind kind) {
+  return RowKinds * static_cast<std::size_t>(order) + static_cast<std::size_t>(kind);
+}
+
+rio::Format rowFormat(int order, RowKind kind) { return pooledFormat(rowText(order, kind)); }
+
+const SquareOrder& squareOrder(SquareKind kind, int order) {
+  return Texts.squares[static_cast<std::size_t>(kind)][static_cast<std::size_t>(order)];
+}
+
+// The formats of an n x n matrix under its heading, the row formats by
+// their numbers in the pool. Where all of them are those of order n, the
+// matrix is written by the few statements of that order; otherwise the
+// heading and each record are a statement of their own.
 struct SquareLayout {
   rio::Format heading;
-  SquareParts<rio::Format> parts;
+  SquareParts<std::size_t> parts;
   bool joined;
-  const SquareFormats& statements;
+  const SquareOrder& statements;
 };
 
 template <class Matrix>
@@ -296,21 +322,22 @@ void printSquare(rio::Io& io, const SquareLayout& layout, const rio::OutItem& he
     return;
   }
   if (layout.joined) {
-    const SquareStatements& statements = *layout.statements.statements;
-    for (int s = 0; s < statements.count(); ++s) {
+    const SquareOrder& statements = layout.statements;
+    for (int s = 0; s < statements.count; ++s) {
       ItemList<1 + MaxOrder * MaxOrder> items;
       if (s == 0) items.add(heading);
-      for (int i = statements.firstRow(s); i < statements.firstRow(s + 1); ++i) {
+      const auto first = static_cast<std::size_t>(s);
+      for (int i = statements.firstRow[first]; i < statements.firstRow[first + 1]; ++i) {
         for (int j = 1; j <= n; ++j) items.add(matrix(i, j));
       }
-      io.writeItems(ReportUnit, layout.statements.formats[static_cast<std::size_t>(s)], items.view());
+      io.writeItems(ReportUnit, pooledFormat(statements.firstText + first), items.view());
     }
     return;
   }
   io.write(ReportUnit, layout.heading, heading);
   for (int k = 0; k < squareRecordCount(n); ++k) {
     const SquareRecord record = squareRecord(n, k);
-    const rio::Format& format = layout.parts.of(record);
+    const rio::Format format = pooledFormat(layout.parts.of(record));
     if (record == SquareRecord::Separator || record == SquareRecord::LabelLine) {
       io.write(ReportUnit, format);
       continue;
@@ -320,20 +347,26 @@ void printSquare(rio::Io& io, const SquareLayout& layout, const rio::OutItem& he
   }
 }
 
+template <std::size_t Capacity>
+consteval rio::Format fixedFormat(const JoinedText<Capacity>& text) {
+  return rio::Format::fixed(text.view());
+}
+
 // A 3 x 3 matrix under its heading: plain, labelled and plain rows parted
 // by separators, all in one format.
 using Section3Text = JoinedText<400>;
-constexpr Section3Text section3(rio::Format heading, rio::Format row, rio::Format labelledRow, rio::Format separator) {
-  return {heading.text(), row.text(), separator.text(), labelledRow.text(), separator.text(), row.text()};
+constexpr Section3Text section3(std::string_view heading, std::string_view row, std::string_view labelledRow,
+                                std::string_view separator) {
+  return {heading, row, separator, labelledRow, separator, row};
 }
 
-constexpr rio::Format ImpedanceRow3 = "(18X,'(',3(F7.3,A2,F7.3,' '),' )')";
-constexpr rio::Format PerUnitImpedanceRow3 = "(18X,'(',3(F7.5,A2,F7.5,' '),' )')";
-constexpr rio::Format ImpedanceSeparator3 = "(18X,'(',52X,')')";
-constexpr rio::Format CapacitanceRow3 = "(18X,'(',3(F8.4,3X),' )')";
-constexpr rio::Format CapacitanceSeparator3 = "(18X,'(',34X,')')";
-constexpr rio::Format SusceptanceRow3 = "(18X,'(',3(F9.4,3X),' )')";
-constexpr rio::Format SusceptanceSeparator3 = "(18X,'(',37X,')')";
+constexpr char ImpedanceRow3[] = "(18X,'(',3(F7.3,A2,F7.3,' '),' )')";
+constexpr char PerUnitImpedanceRow3[] = "(18X,'(',3(F7.5,A2,F7.5,' '),' )')";
+constexpr char ImpedanceSeparator3[] = "(18X,'(',52X,')')";
+constexpr char CapacitanceRow3[] = "(18X,'(',3(F8.4,3X),' )')";
+constexpr char CapacitanceSeparator3[] = "(18X,'(',34X,')')";
+constexpr char SusceptanceRow3[] = "(18X,'(',3(F9.4,3X),' )')";
+constexpr char SusceptanceSeparator3[] = "(18X,'(',37X,')')";
 
 constexpr Section3Text ZabcTotalSection =
     section3("(//' MATRIZ DE IMPEDANCIA REDUCIDA', ' DE LOS CONDUCTORES DE FASE, EN (Ohm):'/)", ImpedanceRow3,
@@ -344,8 +377,8 @@ constexpr Section3Text Z012PerUnitSection =
     section3("(//'IMPEDANCIAS DE SECUENCIA POR UNIDAD (BASES: ',F5.1 ' MVA Y ',F6.2,' kV):'/)", PerUnitImpedanceRow3,
              "(9X,'[Z]012 = (',3(F7.5,A2,F7.5,' '),' )')", ImpedanceSeparator3);
 
-constexpr rio::Format CabcRow3 = "(9X,'[C]abc = ( ',3(F8.4,3X),')')";
-constexpr rio::Format B012Row3 = "(9X,'[B]012 = (',3(F9.4,3X),' )')";
+constexpr char CabcRow3[] = "(9X,'[C]abc = ( ',3(F8.4,3X),')')";
+constexpr char B012Row3[] = "(9X,'[B]012 = (',3(F9.4,3X),' )')";
 constexpr Section3Text CabcSection =
     section3("(/'MATRIZ DE CAPACITANCIA REDUCIDA DE LOS', ' CONDUCTORES DE FASE, EN (',A8,'):'/)", CapacitanceRow3,
              CabcRow3, CapacitanceSeparator3);
@@ -427,44 +460,48 @@ void selectCapacitanceLabelledRow(ReportState& state, int n) {
 }
 
 ComplexRowFormats complexRowFormats(const ReportState& state) {
-  const ComplexFormats& formats = ComplexFormatsByOrder[static_cast<std::size_t>(state.complexOrder)];
-  return {formats.separator.text(), formats.row.text(), formats.labelledRow.text(), formats.labelLine.text()};
+  const int order = state.complexOrder;
+  return {rowFormat(order, RowKind::ComplexSeparator).text(), rowFormat(order, RowKind::ComplexRow).text(),
+          rowFormat(order, RowKind::ComplexLabelledRow).text(), rowFormat(order, RowKind::ComplexLabelLine).text()};
 }
 
 RealRowFormats realRowFormats(const ReportState& state) {
-  const RealFormats& formats = RealFormatsByOrder[static_cast<std::size_t>(state.realOrder)];
-  const RealFormats& capacitance = RealFormatsByOrder[static_cast<std::size_t>(state.capacitanceRowOrder)];
-  return {formats.separator.text(),        formats.row.text(),
-          formats.labelledRowP.text(),     formats.labelLineP.text(),
-          capacitance.labelledRowC.text(), formats.labelLineC.text()};
+  const int order = state.realOrder;
+  return {rowFormat(order, RowKind::RealSeparator).text(),
+          rowFormat(order, RowKind::RealRow).text(),
+          rowFormat(order, RowKind::LabelledRowP).text(),
+          rowFormat(order, RowKind::LabelLineP).text(),
+          rowFormat(state.capacitanceRowOrder, RowKind::LabelledRowC).text(),
+          rowFormat(order, RowKind::LabelLineC).text()};
 }
 
 void printComplexMatrix(rio::Io& io, const ReportState& state, const ComplexMatrix8& matrix, int n,
                         const rio::OutItem& resistanceUnit) {
   if (!validOrder(n)) return;
-  const auto order = static_cast<std::size_t>(state.complexOrder);
-  const ComplexFormats& f = ComplexFormatsByOrder[order];
+  const int order = state.complexOrder;
   printSquare(io,
               {SeriesImpedanceHeading,
-               {f.separator, f.row, f.labelledRow, f.labelLine},
-               state.complexOrder == n,
-               ComplexSquareFormats[order]},
+               {rowText(order, RowKind::ComplexSeparator), rowText(order, RowKind::ComplexRow),
+                rowText(order, RowKind::ComplexLabelledRow), rowText(order, RowKind::ComplexLabelLine)},
+               order == n,
+               squareOrder(SquareKind::Complex, order)},
               resistanceUnit, matrix, n);
 }
 
 void printRealMatrix(rio::Io& io, const ReportState& state, const RealMatrix8& matrix, int n, RealLabel label,
                      const rio::OutItem& unitLabel) {
-  const auto order = static_cast<std::size_t>(state.realOrder);
-  const RealFormats& f = RealFormatsByOrder[order];
-  const RealFormats& capacitance = RealFormatsByOrder[static_cast<std::size_t>(state.capacitanceRowOrder)];
+  const int order = state.realOrder;
   const bool p = label == RealLabel::P;
   // The labelled row of C is of its own order.
-  const bool sameOrders = state.realOrder == n && (p || state.capacitanceRowOrder == n);
+  const bool sameOrders = order == n && (p || state.capacitanceRowOrder == n);
+  const std::size_t labelledRow =
+      p ? rowText(order, RowKind::LabelledRowP) : rowText(state.capacitanceRowOrder, RowKind::LabelledRowC);
   printSquare(io,
-              {p ? PotentialCoefficientHeading : CapacitanceHeading,
-               {f.separator, f.row, p ? f.labelledRowP : capacitance.labelledRowC, p ? f.labelLineP : f.labelLineC},
+              {p ? rio::Format(PotentialCoefficientHeading) : rio::Format(CapacitanceHeading),
+               {rowText(order, RowKind::RealSeparator), rowText(order, RowKind::RealRow), labelledRow,
+                rowText(order, p ? RowKind::LabelLineP : RowKind::LabelLineC)},
                sameOrders,
-               p ? PotentialSquareFormats[order] : CapacitanceSquareFormats[order]},
+               squareOrder(p ? SquareKind::Potential : SquareKind::Capacitance, order)},
               unitLabel, matrix, n);
 }
 

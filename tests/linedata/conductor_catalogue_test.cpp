@@ -52,7 +52,7 @@ TEST(ConductorCatalogue, MaterialGroupsCoverTheCodesInOrder) {
   int32_t nextCode = 1;
   for (int32_t m = 1; m <= ConductorCatalogue::MaterialCount; ++m) {
     const ConductorMaterial& group = ConductorCatalogue::material(m);
-    EXPECT_EQ(group.materialName, names[m - 1]);
+    EXPECT_EQ(group.materialName.view(), names[m - 1]);
     EXPECT_EQ(group.firstCode, nextCode) << "material " << m;
     nextCode = group.lastCode + 1;
   }
