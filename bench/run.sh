@@ -173,9 +173,16 @@ fi
 mkdir -p "$work/startup"
 printf '\n9\n' > "$work/startup.in"
 : > "$work/startup.pairs"
+# Within a pair the two programs take turns in blocks of a few runs, so that
+# a change of the host's speed during the pair reaches both alike.
+startup_block=10
 for ((pair = 1; pair <= pairs; ++pair)); do
-  p=$(measure "$work/startup" "$work/startup.in" /dev/null "$startup_runs" "$program" | cut -d' ' -f1)
-  e=$(measure "$work/startup" /dev/null /dev/null "$startup_runs" "$empty" | cut -d' ' -f1)
+  p=0 e=0
+  for ((done_runs = 0; done_runs < startup_runs; done_runs += startup_block)); do
+    runs=$((startup_runs - done_runs < startup_block ? startup_runs - done_runs : startup_block))
+    p=$((p + $(measure "$work/startup" "$work/startup.in" /dev/null "$runs" "$program" | cut -d' ' -f1)))
+    e=$((e + $(measure "$work/startup" /dev/null /dev/null "$runs" "$empty" | cut -d' ' -f1)))
+  done
   echo "$p $e" >> "$work/startup.pairs"
 done
 startup_us=$(cut -d' ' -f1 "$work/startup.pairs" | median)
