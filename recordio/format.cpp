@@ -528,14 +528,50 @@ FormatProgram parseFormat(std::string_view text, Folding folding) {
 
 // The slot among those probed from the address's home slot that holds an
 // older text at the same address (a buffer whose format changed), else a
-// free one; with neither, the home slot is taken over.
-FormatCache::ByAddress& FormatCache::freeSlotFor(const char* address) {
+// free one; nullptr with neither.
+FormatCache::ByAddress* FormatCache::freeSlotFor(const char* address) {
   const std::size_t home = homeSlot(address);
+  const std::size_t last = slotCount() - 1;
   for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
-    ByAddress& slot = byAddress_[(home + probe) % AddressSlots];
-    if (slot.entry == nullptr || slot.address == address) return slot;
+    ByAddress& slot = byAddress_[(home + probe) & last];
+    if (slot.entry == nullptr || slot.address == address) return &slot;
   }
-  return byAddress_[home];
+  return nullptr;
+}
+
+// The slot a new address is given: the table grows first where it is half
+// full or the address finds no slot; in a table that can grow no more, the
+// home slot is taken over.
+FormatCache::ByAddress& FormatCache::slotFor(const char* address) {
+  const bool canGrow = addressShift_ > 64 - MostAddressBits;
+  if (canGrow && 2 * (slotsTaken_ + 1) > slotCount()) growTable();
+  ByAddress* slot = freeSlotFor(address);
+  while (slot == nullptr && addressShift_ > 64 - MostAddressBits) {
+    growTable();
+    slot = freeSlotFor(address);
+  }
+  if (slot == nullptr) slot = &byAddress_[homeSlot(address)];
+  if (slot->entry == nullptr) ++slotsTaken_;
+  return *slot;
+}
+
+// Doubles the table; every address takes the first free slot probed from
+// its home in the new table. One that finds none (a rare crowd of homes
+// side by side) takes over its home slot, and an address that loses its
+// slot so is found by its content again when next used.
+void FormatCache::growTable() {
+  std::unique_ptr<ByAddress[]> old = std::move(byAddress_);
+  const std::size_t oldCount = slotCount();
+  --addressShift_;
+  byAddress_ = std::make_unique<ByAddress[]>(slotCount());
+  slotsTaken_ = 0;
+  for (std::size_t i = 0; i < oldCount; ++i) {
+    if (old[i].entry == nullptr) continue;
+    ByAddress* slot = freeSlotFor(old[i].address);
+    if (slot == nullptr) slot = &byAddress_[homeSlot(old[i].address)];
+    if (slot->entry == nullptr) ++slotsTaken_;
+    *slot = old[i];
+  }
 }
 
 const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
@@ -551,7 +587,7 @@ const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
 const FormatCache::Entry& FormatCache::find(std::string_view text) {
   const Entry& entry = byContent(text);
   const OutputPlan* const outputPlan = std::get<const OutputPlan*>(entry.plans);
-  freeSlotFor(text.data()) = {text.data(), text.size() | (outputPlan != nullptr ? FixedKey : NoOutputPlanKey), &entry, outputPlan};
+  slotFor(text.data()) = {text.data(), text.size() | (outputPlan != nullptr ? FixedKey : NoOutputPlanKey), &entry, outputPlan};
   return entry;
 }
 

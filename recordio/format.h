@@ -87,12 +87,11 @@ enum class Folding : bool { Off, On };
 // the parenthesis that closes the format is ignored.
 FormatProgram parseFormat(std::string_view text, Folding folding = Folding::On);
 
-// The slot of a table of 2^Bits slots that an address hashes to
+// The slot of a table of 2^(64 - shift) slots that an address hashes to
 // (Fibonacci hashing: the high bits of the address times 2^64 / phi).
-template <int Bits>
-std::size_t addressSlot(const void* address) {
+inline std::size_t addressSlot(const void* address, int shift) {
   constexpr std::uint64_t Fibonacci = 0x9E3779B97F4A7C15u;
-  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) * Fibonacci) >> (64 - Bits));
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) * Fibonacci) >> shift);
 }
 
 class OutputPlan;
@@ -177,19 +176,21 @@ class FormatCache {
       return fixed || (entry != nullptr && entry->text == text);
     }
   };
-  // More slots than the program has formats; a new address takes a free
-  // slot among the first few probed from where it hashes to. The table is
-  // cleared when a run begins, so it is kept to two pages: a larger one
-  // costs every start-up more than it saves a batch.
-  static constexpr int AddressBits = 8;
-  static constexpr std::size_t AddressSlots = std::size_t{1} << AddressBits;
+  // A new address takes a free slot among the first few probed from where
+  // it hashes to. The table starts small, as a run that ends at once uses a
+  // few formats, and doubles whenever it is half full or a new address
+  // finds no free slot, up to more slots than the program has formats.
+  static constexpr int FirstAddressBits = 4;
+  static constexpr int MostAddressBits = 8;
   static constexpr std::size_t AddressProbes = 8;
 
-  static std::size_t homeSlot(const char* address) { return addressSlot<AddressBits>(address); }
+  std::size_t homeSlot(const char* address) const { return addressSlot(address, addressShift_); }
+  std::size_t slotCount() const { return std::size_t{1} << (64 - addressShift_); }
   ByAddress* slotOf(std::string_view text, bool fixed) {
     const std::size_t home = homeSlot(text.data());
+    const std::size_t last = slotCount() - 1;
     for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
-      ByAddress& slot = byAddress_[(home + probe) % AddressSlots];
+      ByAddress& slot = byAddress_[(home + probe) & last];
       if (slot.holds(text, fixed)) [[likely]]
         return &slot;
       if (slot.entry == nullptr) break;
@@ -198,11 +199,15 @@ class FormatCache {
   }
   // A text that no slot holds: found by its content and given a slot.
   const Entry& find(std::string_view text);
-  ByAddress& freeSlotFor(const char* address);
+  ByAddress* freeSlotFor(const char* address);
+  ByAddress& slotFor(const char* address);
+  void growTable();
   const Entry& byContent(std::string_view text);
 
   std::unordered_map<std::string_view, std::unique_ptr<Entry>, Hash, std::equal_to<>> byContent_;
-  std::array<ByAddress, AddressSlots> byAddress_{};
+  std::unique_ptr<ByAddress[]> byAddress_ = std::make_unique<ByAddress[]>(std::size_t{1} << FirstAddressBits);
+  int addressShift_ = 64 - FirstAddressBits;
+  std::size_t slotsTaken_ = 0;
 };
 
 // The plans of one kind that statements make of the formats they use: made
