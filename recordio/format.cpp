@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "recordio/cp437.h"
 #include "recordio/fixed_text.h"
@@ -531,9 +533,8 @@ FormatProgram parseFormat(std::string_view text, Folding folding) {
 // free one; nullptr with neither.
 FormatCache::ByAddress* FormatCache::freeSlotFor(const char* address) {
   const std::size_t home = homeSlot(address);
-  const std::size_t last = slotCount() - 1;
   for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
-    ByAddress& slot = byAddress_[(home + probe) & last];
+    ByAddress& slot = slots()[(home + probe) & lastSlot_];
     if (slot.entry == nullptr || slot.address == address) return &slot;
   }
   return nullptr;
@@ -543,34 +544,32 @@ FormatCache::ByAddress* FormatCache::freeSlotFor(const char* address) {
 // full or the address finds no slot; in a table that can grow no more, the
 // home slot is taken over.
 FormatCache::ByAddress& FormatCache::slotFor(const char* address) {
-  const bool canGrow = addressShift_ > 64 - MostAddressBits;
-  if (canGrow && 2 * (slotsTaken_ + 1) > slotCount()) growTable();
+  if (slotCount() < MostSlots && 2 * (slotsTaken_ + 1) > slotCount()) growTable();
   ByAddress* slot = freeSlotFor(address);
-  while (slot == nullptr && addressShift_ > 64 - MostAddressBits) {
+  while (slot == nullptr && slotCount() < MostSlots) {
     growTable();
     slot = freeSlotFor(address);
   }
-  if (slot == nullptr) slot = &byAddress_[homeSlot(address)];
+  if (slot == nullptr) slot = &slots()[homeSlot(address)];
   if (slot->entry == nullptr) ++slotsTaken_;
   return *slot;
 }
 
-// Doubles the table; every address takes the first free slot probed from
-// its home in the new table. One that finds none (a rare crowd of homes
+// Doubles the slots in use; every address takes the first free slot probed
+// from its home among them. One that finds none (a rare crowd of homes
 // side by side) takes over its home slot, and an address that loses its
 // slot so is found by its content again when next used.
 void FormatCache::growTable() {
-  std::unique_ptr<ByAddress[]> old = std::move(byAddress_);
   const std::size_t oldCount = slotCount();
-  --addressShift_;
-  byAddress_ = std::make_unique<ByAddress[]>(slotCount());
+  const std::unique_ptr<ByAddress[]> old = std::exchange(slots_, std::make_unique<ByAddress[]>(2 * oldCount));
+  lastSlot_ = 2 * oldCount - 1;
   slotsTaken_ = 0;
-  for (std::size_t i = 0; i < oldCount; ++i) {
-    if (old[i].entry == nullptr) continue;
-    ByAddress* slot = freeSlotFor(old[i].address);
-    if (slot == nullptr) slot = &byAddress_[homeSlot(old[i].address)];
+  for (const ByAddress& moved : std::span(old.get(), oldCount)) {
+    if (moved.entry == nullptr) continue;
+    ByAddress* slot = freeSlotFor(moved.address);
+    if (slot == nullptr) slot = &slots()[homeSlot(moved.address)];
     if (slot->entry == nullptr) ++slotsTaken_;
-    *slot = old[i];
+    *slot = moved;
   }
 }
 

@@ -87,11 +87,12 @@ enum class Folding : bool { Off, On };
 // the parenthesis that closes the format is ignored.
 FormatProgram parseFormat(std::string_view text, Folding folding = Folding::On);
 
-// The slot of a table of 2^(64 - shift) slots that an address hashes to
+// The slot of a table of 2^Bits slots that an address hashes to
 // (Fibonacci hashing: the high bits of the address times 2^64 / phi).
-inline std::size_t addressSlot(const void* address, int shift) {
+template <int Bits>
+std::size_t addressSlot(const void* address) {
   constexpr std::uint64_t Fibonacci = 0x9E3779B97F4A7C15u;
-  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) * Fibonacci) >> shift);
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(address) * Fibonacci) >> (64 - Bits));
 }
 
 class OutputPlan;
@@ -140,7 +141,7 @@ class FormatCache {
   static constexpr std::uint64_t NoOutputPlanKey = std::uint64_t{1} << 33;
   static constexpr std::uint64_t LengthOfKey = FixedKey - 1;
   const OutputPlan* const* homeOutputPlan(const char* address, std::uint64_t key) const {
-    const ByAddress& home = byAddress_[homeSlot(address)];
+    const ByAddress& home = slots()[homeSlot(address)];
     const std::uintptr_t differs =
         (reinterpret_cast<std::uintptr_t>(home.address) ^ reinterpret_cast<std::uintptr_t>(address)) |
         (home.key ^ key);
@@ -176,21 +177,24 @@ class FormatCache {
       return fixed || (entry != nullptr && entry->text == text);
     }
   };
-  // A new address takes a free slot among the first few probed from where
-  // it hashes to. The table starts small, as a run that ends at once uses a
-  // few formats, and doubles whenever it is half full or a new address
-  // finds no free slot, up to more slots than the program has formats.
-  static constexpr int FirstAddressBits = 4;
-  static constexpr int MostAddressBits = 8;
+  // At most more slots than the program has formats; a new address takes a
+  // free slot among the first few probed from where it hashes to. The table
+  // starts small, as a run that ends at once uses few formats, and doubles
+  // whenever it is half full or a new address finds no free slot; the low
+  // bits of the top byte of an address's hash give its home slot.
+  static constexpr int AddressBits = 8;
+  static constexpr std::size_t MostSlots = std::size_t{1} << AddressBits;
+  static constexpr std::size_t FirstSlots = 16;
   static constexpr std::size_t AddressProbes = 8;
 
-  std::size_t homeSlot(const char* address) const { return addressSlot(address, addressShift_); }
-  std::size_t slotCount() const { return std::size_t{1} << (64 - addressShift_); }
+  std::size_t homeSlot(const char* address) const { return addressSlot<AddressBits>(address) & lastSlot_; }
+  std::size_t slotCount() const { return lastSlot_ + 1; }
+  ByAddress* slots() { return slots_.get(); }
+  const ByAddress* slots() const { return slots_.get(); }
   ByAddress* slotOf(std::string_view text, bool fixed) {
     const std::size_t home = homeSlot(text.data());
-    const std::size_t last = slotCount() - 1;
     for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
-      ByAddress& slot = byAddress_[(home + probe) & last];
+      ByAddress& slot = slots()[(home + probe) & lastSlot_];
       if (slot.holds(text, fixed)) [[likely]]
         return &slot;
       if (slot.entry == nullptr) break;
@@ -205,8 +209,9 @@ class FormatCache {
   const Entry& byContent(std::string_view text);
 
   std::unordered_map<std::string_view, std::unique_ptr<Entry>, Hash, std::equal_to<>> byContent_;
-  std::unique_ptr<ByAddress[]> byAddress_ = std::make_unique<ByAddress[]>(std::size_t{1} << FirstAddressBits);
-  int addressShift_ = 64 - FirstAddressBits;
+  std::unique_ptr<ByAddress[]> slots_ = std::make_unique<ByAddress[]>(FirstSlots);
+  // The slots: lastSlot_ + 1, a power of two.
+  std::size_t lastSlot_ = FirstSlots - 1;
   std::size_t slotsTaken_ = 0;
 };
 
