@@ -540,19 +540,17 @@ FormatCache::ByAddress* FormatCache::freeSlotFor(const char* address) {
   return nullptr;
 }
 
-// The slot a new address is given: the table grows first where it is half
-// full or the address finds no slot; in a table that can grow no more, the
-// home slot is taken over.
-FormatCache::ByAddress& FormatCache::slotFor(const char* address) {
+// The slot a new address is given, where one is free or holds an older
+// text at the address: the table grows first where it is half full or the
+// address finds no such slot. nullptr in a table that can grow no more.
+FormatCache::ByAddress* FormatCache::slotFor(const char* address) {
   if (slotCount() < MostSlots && 2 * (slotsTaken_ + 1) > slotCount()) growTable();
   ByAddress* slot = freeSlotFor(address);
   while (slot == nullptr && slotCount() < MostSlots) {
     growTable();
     slot = freeSlotFor(address);
   }
-  if (slot == nullptr) slot = &slots()[homeSlot(address)];
-  if (slot->entry == nullptr) ++slotsTaken_;
-  return *slot;
+  return slot;
 }
 
 // Doubles the slots in use; every address takes the first free slot probed
@@ -576,17 +574,34 @@ void FormatCache::growTable() {
 const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
   auto found = byContent_.find(text);
   if (found == byContent_.end()) {
-    auto entry = std::make_unique<Entry>(Entry{std::string(text), parseFormat(text)});
-    const std::string_view key = entry->text;
-    found = byContent_.emplace(key, std::move(entry)).first;
+    auto entry = std::make_unique<Entry>(Entry{{}, parseFormat(text)});
+    entry->copy = std::make_unique_for_overwrite<char[]>(text.size());
+    std::copy(text.begin(), text.end(), entry->copy.get());
+    entry->text = {entry->copy.get(), text.size()};
+    found = byContent_.emplace(entry->text, std::move(entry)).first;
   }
   return *found->second;
 }
 
-const FormatCache::Entry& FormatCache::find(std::string_view text) {
-  const Entry& entry = byContent(text);
+const FormatCache::Entry& FormatCache::fixedEntry(std::string_view text) {
+  auto entry = std::make_unique<Entry>(Entry{text, parseFormat(text)});
+  entry->earlier = std::move(fixedEntries_);
+  fixedEntries_ = std::move(entry);
+  return *fixedEntries_;
+}
+
+// A fixed text that gets a free slot is found by it alone from then on, and
+// is neither copied nor hashed. Any other text is found by its content: a
+// text that takes over another's slot may lose its own in the same way, and
+// is then found by its content again rather than parsed once more.
+const FormatCache::Entry& FormatCache::find(std::string_view text, bool fixed) {
+  ByAddress* slot = slotFor(text.data());
+  const bool ownSlot = slot != nullptr && slot->entry == nullptr;
+  const Entry& entry = fixed && ownSlot ? fixedEntry(text) : byContent(text);
+  if (slot == nullptr) slot = &slots()[homeSlot(text.data())];
+  if (slot->entry == nullptr) ++slotsTaken_;
   const OutputPlan* const outputPlan = std::get<const OutputPlan*>(entry.plans);
-  slotFor(text.data()) = {text.data(), text.size() | (outputPlan != nullptr ? FixedKey : NoOutputPlanKey), &entry, outputPlan};
+  *slot = {text.data(), text.size() | (outputPlan != nullptr ? FixedKey : NoOutputPlanKey), &entry, outputPlan};
   return entry;
 }
 

@@ -106,12 +106,16 @@ class InputPlan;
 class FormatCache {
  public:
   struct Entry {
-    std::string text;
+    // The text, where it stands when it is fixed; otherwise in `copy`.
+    std::string_view text;
     FormatProgram program;
     // The layouts that write and read statements make of the program when
     // they first use it; they own them, and keep them here so that one
     // lookup finds the program and its plan.
     mutable std::tuple<const OutputPlan*, const InputPlan*> plans{};
+    std::unique_ptr<char[]> copy{};
+    // The entry of the fixed text kept before this one.
+    std::unique_ptr<Entry> earlier{};
   };
 
   const FormatProgram& get(std::string_view text) { return entry(text, false).program; }
@@ -121,7 +125,7 @@ class FormatCache {
   const Entry& entry(std::string_view text, bool fixed) {
     if (const ByAddress* slot = slotOf(text, fixed)) [[likely]]
       return *slot->entry;
-    return find(text);
+    return find(text, fixed);
   }
   // The output plan kept beside the slot of a text, so that a statement
   // with a fixed format finds its plan without touching the entry;
@@ -201,14 +205,18 @@ class FormatCache {
     }
     return nullptr;
   }
-  // A text that no slot holds: found by its content and given a slot.
-  const Entry& find(std::string_view text);
+  // A text that no slot holds: parsed, or found by its content where it is
+  // not fixed, and given a slot.
+  const Entry& find(std::string_view text, bool fixed);
   ByAddress* freeSlotFor(const char* address);
-  ByAddress& slotFor(const char* address);
+  ByAddress* slotFor(const char* address);
   void growTable();
   const Entry& byContent(std::string_view text);
+  const Entry& fixedEntry(std::string_view text);
 
   std::unordered_map<std::string_view, std::unique_ptr<Entry>, Hash, std::equal_to<>> byContent_;
+  // The entries of fixed texts, which their slots alone find: the last one.
+  std::unique_ptr<Entry> fixedEntries_;
   std::unique_ptr<ByAddress[]> slots_ = std::make_unique<ByAddress[]>(FirstSlots);
   // The slots: lastSlot_ + 1, a power of two.
   std::size_t lastSlot_ = FirstSlots - 1;
