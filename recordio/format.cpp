@@ -21,17 +21,21 @@ class Parser {
  public:
   // Few formats hold more items than a quarter of their bytes; the vector
   // grows for those.
-  explicit Parser(std::string_view text) : text_(text) {
+  Parser(std::string_view text, FormatProgram& program) : text_(text), program_(program) {
+    program_.items.clear();
+    program_.literals.clear();
+    program_.reversionIndex = 0;
+    program_.reversionReachesData = false;
     program_.items.reserve(text.size() / 4 + 4);
     program_.literals.reserve(text.size());
   }
 
-  FormatProgram run() {
+  // Parses the text into the program given.
+  void run() {
     skipBlanks();
     if (atEnd() || text_[pos_] != '(') fail("Missing initial left parenthesis in format");
     ++pos_;
     parseItems();
-    return std::move(program_);
   }
 
  private:
@@ -267,7 +271,7 @@ class Parser {
   };
   OpenGroups openGroups_;
   int32_t lastReachableData_ = -1;
-  FormatProgram program_;
+  FormatProgram& program_;
 };
 
 // Whether no statement under the program can reach the control-step limit,
@@ -361,22 +365,28 @@ constexpr int64_t MaxUnrolledItems = 64;
 // first repetition, as the group would be.
 class Folder {
  public:
-  explicit Folder(const FormatProgram& program) : in_(program), foldSkips_(!hasTab(program)) {
+  // Folds into the scratch's items and literals, whose content it replaces.
+  Folder(const FormatProgram& program, FormatScratch& scratch)
+      : in_(program), foldSkips_(!hasTab(program)), literals_(scratch.literals), scratch_(scratch) {
+    literals_.clear();
     literals_.reserve(program.literals.size());
   }
 
+  // The folded program, at its own size.
   FormatProgram run() {
-    FormatProgram folded;
-    folded.reversionReachesData = in_.reversionReachesData;
+    std::vector<FormatItem>& items = scratch_.folded;
+    items.clear();
+    items.reserve(in_.items.size());
     Run tail;
+    tail.text.swap(scratch_.run);
+    tail.text.clear();
     tail.text.reserve(in_.literals.size());
     // Control resumes at the reversion point only when a data edit follows it.
-    int32_t* reversion = in_.reversionReachesData ? &folded.reversionIndex : nullptr;
-    folded.items.reserve(in_.items.size());
-    foldRange(0, in_.items.size(), tail, folded.items, reversion);
-    flush(tail, folded.items);
-    folded.literals = std::move(literals_);
-    return folded;
+    int32_t reversionIndex = 0;
+    foldRange(0, in_.items.size(), tail, items, in_.reversionReachesData ? &reversionIndex : nullptr);
+    flush(tail, items);
+    tail.text.swap(scratch_.run);
+    return {{items.begin(), items.end()}, literals_, reversionIndex, in_.reversionReachesData};
   }
 
  private:
@@ -517,15 +527,28 @@ class Folder {
 
   const FormatProgram& in_;
   const bool foldSkips_;
-  std::string literals_;
+  std::string& literals_;
+  FormatScratch& scratch_;
 };
 
 }  // namespace
 
+FormatProgram parseFormat(std::string_view text, Folding folding, FormatScratch& scratch) {
+  if (!isAscii(text)) {
+    scratch.text.clear();
+    appendCp437(scratch.text, text);
+    text = scratch.text;
+  }
+  FormatProgram& parsed = scratch.parsed;
+  Parser(text, parsed).run();
+  if (folding == Folding::On && staysWithinLimits(parsed)) return Folder(parsed, scratch).run();
+  return {{parsed.items.begin(), parsed.items.end()}, parsed.literals, parsed.reversionIndex,
+          parsed.reversionReachesData};
+}
+
 FormatProgram parseFormat(std::string_view text, Folding folding) {
-  FormatProgram program = isAscii(text) ? Parser(text).run() : Parser(toCp437(text)).run();
-  if (folding == Folding::Off || !staysWithinLimits(program)) return program;
-  return Folder(program).run();
+  FormatScratch scratch;
+  return parseFormat(text, folding, scratch);
 }
 
 // The slot among those probed from the address's home slot that holds an
@@ -574,7 +597,7 @@ void FormatCache::growTable() {
 const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
   auto found = byContent_.find(text);
   if (found == byContent_.end()) {
-    auto entry = std::make_unique<Entry>(Entry{{}, parseFormat(text)});
+    auto entry = std::make_unique<Entry>(Entry{{}, parseFormat(text, Folding::On, scratch_)});
     entry->copy = std::make_unique_for_overwrite<char[]>(text.size());
     std::copy(text.begin(), text.end(), entry->copy.get());
     entry->text = {entry->copy.get(), text.size()};
@@ -584,7 +607,7 @@ const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
 }
 
 const FormatCache::Entry& FormatCache::fixedEntry(std::string_view text) {
-  auto entry = std::make_unique<Entry>(Entry{text, parseFormat(text)});
+  auto entry = std::make_unique<Entry>(Entry{text, parseFormat(text, Folding::On, scratch_)});
   entry->earlier = std::move(fixedEntries_);
   fixedEntries_ = std::move(entry);
   return *fixedEntries_;

@@ -87,6 +87,17 @@ enum class Folding : bool { Off, On };
 // the parenthesis that closes the format is ignored.
 FormatProgram parseFormat(std::string_view text, Folding folding = Folding::On);
 
+// What parsing builds on the way to a program; kept from one parse to the
+// next, so that a program is allocated once, at its own size.
+struct FormatScratch {
+  std::string text;  // the code page 437 bytes of a UTF-8 text
+  FormatProgram parsed;
+  std::vector<FormatItem> folded;
+  std::string literals;
+  std::string run;  // the literal being folded
+};
+FormatProgram parseFormat(std::string_view text, Folding folding, FormatScratch& scratch);
+
 // The slot of a table of 2^Bits slots that an address hashes to
 // (Fibonacci hashing: the high bits of the address times 2^64 / phi).
 template <int Bits>
@@ -217,10 +228,23 @@ class FormatCache {
   std::unordered_map<std::string_view, std::unique_ptr<Entry>, Hash, std::equal_to<>> byContent_;
   // The entries of fixed texts, which their slots alone find: the last one.
   std::unique_ptr<Entry> fixedEntries_;
+  FormatScratch scratch_;
   std::unique_ptr<ByAddress[]> slots_ = std::make_unique<ByAddress[]>(FirstSlots);
   // The slots: lastSlot_ + 1, a power of two.
   std::size_t lastSlot_ = FirstSlots - 1;
   std::size_t slotsTaken_ = 0;
+};
+
+// What a kind of plan is laid out in before it is made: its Scratch where
+// it has one, kept by PlansOfFormats from one plan to the next.
+template <class Plan>
+struct ScratchOf {
+  struct type {};
+};
+template <class Plan>
+requires requires { typename Plan::Scratch; }
+struct ScratchOf<Plan> {
+  using type = typename Plan::Scratch;
 };
 
 // The plans of one kind that statements make of the formats they use: made
@@ -241,14 +265,15 @@ class PlansOfFormats {
     return *kept;
   }
   // A plan that lays itself out in one block makes itself.
-  static std::unique_ptr<Plan> make(const FormatProgram& program) {
-    if constexpr (requires { Plan::make(program); }) {
-      return Plan::make(program);
+  std::unique_ptr<Plan> make(const FormatProgram& program) {
+    if constexpr (requires { Plan::make(program, scratch_); }) {
+      return Plan::make(program, scratch_);
     } else {
       return std::make_unique<Plan>(program);
     }
   }
   std::vector<std::unique_ptr<Plan>> plans_;
+  [[no_unique_address]] typename ScratchOf<Plan>::type scratch_;
 };
 
 // The control items of a format as a statement performs them. The cursor

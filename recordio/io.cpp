@@ -256,8 +256,14 @@ class OutputPlan {
     bool leavesRecordOpen() const { return endLength == 0; }
   };
 
+  // What a plan is laid out in before it is copied to its block; kept from
+  // one plan to the next.
+  struct Scratch {
+    std::vector<Step> steps;
+    std::string pool;
+  };
   // The plan in one block: this header, then its steps, then its pool.
-  static std::unique_ptr<OutputPlan> make(const FormatProgram& program);
+  static std::unique_ptr<OutputPlan> make(const FormatProgram& program, Scratch& scratch);
   static void operator delete(void* plan) { ::operator delete(plan); }
 
   // Every step with an edit is followed by one more step.
@@ -284,7 +290,8 @@ class OutputPlan {
 // what the control items before data edit k write, then that edit.
 class OutputPlan::Builder {
  public:
-  explicit Builder(const FormatProgram& program);
+  // Lays the plan out in the scratch, whose content it replaces.
+  Builder(const FormatProgram& program, Scratch& scratch);
   const std::vector<Step>& steps() const { return steps_; }
   const std::string& pool() const { return pool_; }
   int64_t mostBytes() const { return mostBytes_; }
@@ -354,12 +361,15 @@ class OutputPlan::Builder {
   int32_t lastRecordFrom_ = -1;
   bool dollarSeen_ = false;
 
-  std::vector<Step> steps_;
-  std::string pool_;
+  std::vector<Step>& steps_;
+  std::string& pool_;
   int64_t mostBytes_ = 0;
 };
 
-OutputPlan::Builder::Builder(const FormatProgram& program) {
+OutputPlan::Builder::Builder(const FormatProgram& program, Scratch& scratch)
+    : steps_(scratch.steps), pool_(scratch.pool) {
+  steps_.clear();
+  pool_.clear();
   FormatCursor cursor(program);
   int64_t column = 0;
   int64_t written = 0;
@@ -412,8 +422,8 @@ bool OutputPlan::Builder::addStep(FormatCursor& cursor, int64_t& column, int64_t
   return true;
 }
 
-std::unique_ptr<OutputPlan> OutputPlan::make(const FormatProgram& program) {
-  const Builder built(program);
+std::unique_ptr<OutputPlan> OutputPlan::make(const FormatProgram& program, Scratch& scratch) {
+  const Builder built(program, scratch);
   const std::vector<Step>& steps = built.steps();
   const std::string& pool = built.pool();
   static_assert(alignof(OutputPlan) >= alignof(Step) && sizeof(OutputPlan) % alignof(Step) == 0);
