@@ -84,9 +84,7 @@ class Parser {
     if (!insideZeroRepeat()) lastReachableData_ = static_cast<int32_t>(program_.items.size() - 1);
   }
   void addLiteral(std::string_view raw) {
-    FormatItem item{Op::Literal};
-    item.offset = static_cast<int32_t>(program_.literals.size());
-    item.length = static_cast<int32_t>(raw.size());
+    const FormatItem item{Op::Literal, static_cast<int32_t>(program_.literals.size()), static_cast<int32_t>(raw.size())};
     program_.literals.append(raw);
     add(item);
   }
@@ -148,9 +146,7 @@ class Parser {
     const char c = upper(peekSignificant());
     if (c == 'X') {
       ++pos_;
-      FormatItem skip{Op::Skip};
-      skip.columns = count;
-      add(skip);
+      add({Op::Skip, count});
     } else if (c == 'H') {
       ++pos_;
       if (count <= 0 || static_cast<std::size_t>(count) > text_.size() - pos_)
@@ -173,30 +169,24 @@ class Parser {
     FormatItem item{};
     switch (letter) {
       case 'X':
-        item = {Op::Skip};
-        item.columns = 1;
-        add(item);
+        add({Op::Skip, 1});
         return;
       case 'T':
-        item = {Op::Tab};
-        item.columns = readPositiveWidth();
-        add(item);
+        add({Op::Tab, readPositiveWidth()});
         return;
       case 'I':
-        item = {Op::Integer};
-        item.width = readPositiveWidth();
+        item = {Op::Integer, readPositiveWidth()};
         break;
-      case 'F':
-        item = {Op::Real};
-        item.width = readPositiveWidth();
+      case 'F': {
+        const int32_t width = readPositiveWidth();
         if (peekSignificant() != '.') fail("Period required in format");
         ++pos_;
         if (!nextIsDigit()) fail("Nonnegative width required in format");
-        item.decimals = readNumber();
+        item = {Op::Real, width, readNumber()};
         break;
+      }
       case 'A':
-        item = {Op::Text};
-        item.width = nextIsDigit() ? readPositiveWidth() : 0;
+        item = {Op::Text, nextIsDigit() ? readPositiveWidth() : 0};
         break;
       default:
         unexpected(at);
@@ -217,16 +207,12 @@ class Parser {
     beginGroup(repeat);
   }
   int32_t beginGroup(int32_t repeat) {
-    FormatItem item{Op::GroupBegin};
-    item.repeat = repeat;
-    const int32_t begin = add(item);
+    const int32_t begin = add({Op::GroupBegin, repeat});
     openGroups_.push_back({begin, repeat == 0 || insideZeroRepeat()});
     return begin;
   }
   void endGroup(int32_t begin) {
-    FormatItem item{Op::GroupEnd};
-    item.partner = begin;
-    program_.items[static_cast<std::size_t>(begin)].partner = add(item);
+    program_.items[static_cast<std::size_t>(begin)].setPartner(add({Op::GroupEnd, 0, begin}));
   }
 
   // Returns true at the final parenthesis.
@@ -298,30 +284,30 @@ bool staysWithinLimits(const FormatProgram& program) {
     if (!item.isData() && ++steps > MaxControlSteps / 2) return false;
     switch (item.op) {
       case Op::Literal:
-        column += item.length;
+        column += item.length();
         if (column > MaxRecordLength) return false;
         break;
       case Op::Skip:
-        column = std::min(column + item.columns, Unbounded);
+        column = std::min(column + item.columns(), Unbounded);
         break;
       case Op::Tab:
-        column = item.columns - 1;
+        column = item.columns() - 1;
         break;
       case Op::Slash:
         column = 0;
         break;
       case Op::Integer:
       case Op::Real:
-        column = std::min(column + item.width, Unbounded);
+        column = std::min(column + item.width(), Unbounded);
         break;
       case Op::Text:
-        column = item.width > 0 ? std::min(column + item.width, Unbounded) : Unbounded;
+        column = item.width() > 0 ? std::min(column + item.width(), Unbounded) : Unbounded;
         break;
       case Op::GroupBegin:
-        if (item.repeat == 0) {
-          pc = static_cast<std::size_t>(item.partner);
+        if (item.repeat() == 0) {
+          pc = static_cast<std::size_t>(item.partner());
         } else {
-          stack[depth++] = {pc, item.repeat};
+          stack[depth++] = {pc, item.repeat()};
         }
         break;
       case Op::GroupEnd:
@@ -411,14 +397,14 @@ class Folder {
       const FormatItem& item = in_.items[i];
       if (item.op != Op::GroupBegin) {
         ++size.items;
-        size.bytes += item.op == Op::Literal ? item.length : 0;
+        size.bytes += item.op == Op::Literal ? item.length() : 0;
         continue;
       }
-      const auto end = static_cast<std::size_t>(item.partner);
-      if (item.repeat > 0) {  // a group repeated zero times is dropped
+      const auto end = static_cast<std::size_t>(item.partner());
+      if (item.repeat() > 0) {  // a group repeated zero times is dropped
         const Size body = sizeOf(i + 1, end);
-        size.items += unrolls(item, body) ? item.repeat * body.items : body.items + 2;
-        size.bytes = std::min(size.bytes + cappedProduct(item.repeat, body.bytes), SizeCap);
+        size.items += unrolls(item, body) ? item.repeat() * body.items : body.items + 2;
+        size.bytes = std::min(size.bytes + cappedProduct(item.repeat(), body.bytes), SizeCap);
       }
       i = end;
     }
@@ -426,8 +412,8 @@ class Folder {
   }
 
   static bool unrolls(const FormatItem& group, const Size& body) {
-    return cappedProduct(group.repeat, body.items) <= MaxUnrolledItems &&
-           cappedProduct(group.repeat, body.bytes) <= static_cast<int64_t>(MaxExpandedGroup);
+    return cappedProduct(group.repeat(), body.items) <= MaxUnrolledItems &&
+           cappedProduct(group.repeat(), body.bytes) <= static_cast<int64_t>(MaxExpandedGroup);
   }
 
   // Folds items [from, to), a group body or the whole program, into `out`,
@@ -443,10 +429,10 @@ class Folder {
       if (item.op == Op::Literal) {
         addLiteral(tail, in_.literal(item));
       } else if (item.op == Op::Skip && foldSkips_) {
-        addSkip(tail, out, item.columns);
+        addSkip(tail, out, item.columns());
       } else if (item.op == Op::GroupBegin) {
         foldGroup(i, tail, out);
-        i = static_cast<std::size_t>(item.partner);
+        i = static_cast<std::size_t>(item.partner());
       } else {
         flush(tail, out);
         out.push_back(item);
@@ -456,10 +442,10 @@ class Folder {
 
   void foldGroup(std::size_t at, Run& run, std::vector<FormatItem>& out) {
     const FormatItem& begin = in_.items[at];
-    if (begin.repeat == 0) return;
-    const auto end = static_cast<std::size_t>(begin.partner);
+    if (begin.repeat() == 0) return;
+    const auto end = static_cast<std::size_t>(begin.partner());
     if (unrolls(begin, sizeOf(at + 1, end))) {
-      for (int32_t k = 0; k < begin.repeat; ++k) foldRange(at + 1, end, run, out, nullptr);
+      for (int32_t k = 0; k < begin.repeat(); ++k) foldRange(at + 1, end, run, out, nullptr);
       return;
     }
     Run bodyTail;
@@ -468,10 +454,10 @@ class Folder {
     if (body.empty() && !bodyTail.hasSkip) {
       if (!bodyTail.hasLiteral) return;  // an empty group only performs control steps
       const std::size_t length = bodyTail.text.size();
-      if (static_cast<int64_t>(begin.repeat) * static_cast<int64_t>(length) <= static_cast<int64_t>(MaxExpandedGroup)) {
+      if (static_cast<int64_t>(begin.repeat()) * static_cast<int64_t>(length) <= static_cast<int64_t>(MaxExpandedGroup)) {
         std::string expanded;
-        expanded.reserve(length * static_cast<std::size_t>(begin.repeat));
-        for (int32_t k = 0; k < begin.repeat; ++k) expanded += bodyTail.text;
+        expanded.reserve(length * static_cast<std::size_t>(begin.repeat()));
+        for (int32_t k = 0; k < begin.repeat(); ++k) expanded += bodyTail.text;
         addLiteral(run, expanded);
         return;
       }
@@ -480,15 +466,13 @@ class Folder {
     flush(run, out);
     const auto first = static_cast<int32_t>(out.size());
     FormatItem groupBegin = begin;
-    groupBegin.partner = first + static_cast<int32_t>(body.size()) + 1;
+    groupBegin.setPartner(first + static_cast<int32_t>(body.size()) + 1);
     out.push_back(groupBegin);
     for (FormatItem item : body) {
-      if (item.op == Op::GroupBegin || item.op == Op::GroupEnd) item.partner += first + 1;
+      if (item.op == Op::GroupBegin || item.op == Op::GroupEnd) item.setPartner(item.partner() + first + 1);
       out.push_back(item);
     }
-    FormatItem groupEnd{Op::GroupEnd};
-    groupEnd.partner = first;
-    out.push_back(groupEnd);
+    out.push_back({Op::GroupEnd, 0, first});
   }
 
   // Moves one after the other add up; a move past any record stays an item
@@ -510,16 +494,11 @@ class Folder {
 
   void flush(Run& run, std::vector<FormatItem>& out) {
     if (run.hasLiteral) {
-      FormatItem item{Op::Literal};
-      item.offset = static_cast<int32_t>(literals_.size());
-      item.length = static_cast<int32_t>(run.text.size());
+      out.push_back({Op::Literal, static_cast<int32_t>(literals_.size()), static_cast<int32_t>(run.text.size())});
       literals_.append(run.text);
-      out.push_back(item);
     }
     if (run.hasSkip) {
-      FormatItem item{Op::Skip};
-      item.columns = run.skip;
-      out.push_back(item);
+      out.push_back({Op::Skip, run.skip});
     }
     run.hasLiteral = run.hasSkip = false;
     run.text.clear();
@@ -536,6 +515,7 @@ class Folder {
 FormatProgram parseFormat(std::string_view text, Folding folding, FormatScratch& scratch) {
   if (!isAscii(text)) {
     scratch.text.clear();
+    scratch.text.reserve(text.size());
     appendCp437(scratch.text, text);
     text = scratch.text;
   }

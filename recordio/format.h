@@ -40,17 +40,27 @@ enum class Op : uint8_t {
   End,         // the final parenthesis
 };
 
+// One item of a program: its kind and two numbers, which the kind gives a
+// meaning (read them by the names below). Twelve bytes, so that the items
+// of a program take little room and share few cache lines.
 struct FormatItem {
   Op op;
-  int32_t width = 0;
-  int32_t decimals = 0;
-  int32_t columns = 0;
-  int32_t repeat = 0;
-  int32_t partner = 0;
-  int32_t offset = 0;
-  int32_t length = 0;
+  int32_t first = 0;
+  int32_t second = 0;
 
   bool isData() const { return op == Op::Integer || op == Op::Real || op == Op::Text; }
+  // Of Iw, Fw.d and Aw (0 for the item's own length).
+  int32_t width() const { return first; }
+  int32_t decimals() const { return second; }
+  // Of nX and Tn.
+  int32_t columns() const { return first; }
+  // The repeat of a group, at its GroupBegin; each end holds the index of the other.
+  int32_t repeat() const { return first; }
+  int32_t partner() const { return second; }
+  void setPartner(int32_t index) { second = index; }
+  // Where a literal stands in the pool.
+  int32_t offset() const { return first; }
+  int32_t length() const { return second; }
 };
 
 struct FormatProgram {
@@ -64,7 +74,7 @@ struct FormatProgram {
 
   std::string_view literal(const FormatItem& item) const {
     // The parser placed every literal inside the pool.
-    return {literals.data() + item.offset, static_cast<std::size_t>(item.length)};
+    return {literals.data() + item.offset(), static_cast<std::size_t>(item.length())};
   }
 };
 
@@ -373,10 +383,10 @@ inline const FormatItem* FormatCursor::peekData(Sink& sink) {
         sink.literal(program_.literal(*item));
         break;
       case Op::Skip:
-        sink.skip(item->columns);
+        sink.skip(item->columns());
         break;
       case Op::Tab:
-        sink.tab(item->columns);
+        sink.tab(item->columns());
         break;
       case Op::Slash:
         sink.slash();
@@ -385,10 +395,10 @@ inline const FormatItem* FormatCursor::peekData(Sink& sink) {
         sink.dollar();
         break;
       case Op::GroupBegin:
-        if (item->repeat == 0) {
-          item = items + item->partner;  // a group repeated zero times is skipped
+        if (item->repeat() == 0) {
+          item = items + item->partner();  // a group repeated zero times is skipped
         } else {
-          stack_[static_cast<std::size_t>(depth_++)] = {static_cast<int32_t>(item - items), item->repeat};
+          stack_[static_cast<std::size_t>(depth_++)] = {static_cast<int32_t>(item - items), item->repeat()};
         }
         break;
       case Op::GroupEnd: {

@@ -170,7 +170,7 @@ class OutputList {
   void put(const OutItem& item, int itemNumber) {
     switch (item.kind) {
       case OutItem::Kind::Integer: {
-        const int width = next(Op::Integer, itemNumber).width;
+        const int width = next(Op::Integer, itemNumber).width();
         editInteger(sink_.beginField(static_cast<std::size_t>(width)), item.integer, width);
         return;
       }
@@ -182,7 +182,7 @@ class OutputList {
         putReal(item.complex.im, itemNumber);
         return;
       case OutItem::Kind::Text:
-        putText(item.text, next(Op::Text, itemNumber).width);
+        putText(item.text, next(Op::Text, itemNumber).width());
         return;
     }
   }
@@ -194,7 +194,7 @@ class OutputList {
   const FormatItem& next(Op op, int itemNumber) {
     const FormatItem& edit = cursor_.nextData(sink_);
     if (edit.op != op) failWrongType(itemNumber);
-    checkRecordLength(edit.width);
+    checkRecordLength(edit.width());
     return edit;
   }
   // A text that fills its field or is cut to it goes to the sink as it is.
@@ -207,7 +207,7 @@ class OutputList {
   }
   void putReal(float value, int itemNumber) {
     const FormatItem& edit = next(Op::Real, itemNumber);
-    editReal(sink_.beginField(static_cast<std::size_t>(edit.width)), value, edit.width, edit.decimals);
+    editReal(sink_.beginField(static_cast<std::size_t>(edit.width())), value, edit.width(), edit.decimals());
   }
 
   FormatCursor cursor_;
@@ -406,15 +406,15 @@ bool OutputPlan::Builder::addStep(FormatCursor& cursor, int64_t& column, int64_t
   mostBytes_ = std::max(mostBytes_, written + step.recordLength + step.endLength);
   // An A without a width counts as none here: the statement checks the
   // length of its text against the room.
-  const int32_t width = edit == nullptr ? 0 : std::max(edit->width, 0);
+  const int32_t width = edit == nullptr ? 0 : std::max(edit->width(), 0);
   if (edit == nullptr || recorder.column() + width > MaxRecordLength ||
-      written + step.length + width > MostPlannedBytes || edit->decimals > UINT8_MAX) {
+      written + step.length + width > MostPlannedBytes || edit->decimals() > UINT8_MAX) {
     steps_.push_back(step);
     return false;
   }
   step.op = edit->op;
   step.width = static_cast<uint16_t>(width);
-  step.decimals = static_cast<uint8_t>(edit->decimals);
+  step.decimals = static_cast<uint8_t>(edit->decimals());
   steps_.push_back(step);
   column = recorder.column() + width;
   written += step.length + width;
@@ -641,7 +641,7 @@ template <class Var>
   for (const Var& var : vars) {
     const FormatItem& edit = cursor.nextData(sink);
     InItem item = asItem(var);
-    readField(connection.record(), connection.position(), edit.op, edit.width, edit.decimals, item, ++itemNumber);
+    readField(connection.record(), connection.position(), edit.op, edit.width(), edit.decimals(), item, ++itemNumber);
   }
 }
 

@@ -36,13 +36,13 @@ class RecordingSink final : public rio::ControlSink {
   void edit(const FormatItem& item) {
     switch (item.op) {
       case Op::Integer:
-        add(joined("I", std::to_string(item.width)));
+        add(joined("I", std::to_string(item.width())));
         break;
       case Op::Real:
-        add(joined("F", std::to_string(item.width), ".", std::to_string(item.decimals)));
+        add(joined("F", std::to_string(item.width()), ".", std::to_string(item.decimals())));
         break;
       default:
-        add(item.width > 0 ? joined("A", std::to_string(item.width)) : "A");
+        add(item.width() > 0 ? joined("A", std::to_string(item.width())) : "A");
         break;
     }
   }
@@ -76,7 +76,7 @@ class RecordModel final : public rio::ControlSink {
     column_ = 0;
   }
   void dollar() override { text += "$"; }
-  void edit(const FormatItem& item) { write(std::string(static_cast<std::size_t>(std::max(item.width, 1)), '#')); }
+  void edit(const FormatItem& item) { write(std::string(static_cast<std::size_t>(std::max(item.width(), 1)), '#')); }
   void addEnd(const std::string& word) { text += record_ + word; }
 
   std::string text;
