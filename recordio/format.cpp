@@ -212,7 +212,8 @@ class Parser {
     return begin;
   }
   void endGroup(int32_t begin) {
-    program_.items[static_cast<std::size_t>(begin)].setPartner(add({Op::GroupEnd, 0, begin}));
+    const int32_t end = add({Op::GroupEnd, 0, begin});  // before the items can move
+    program_.items[static_cast<std::size_t>(begin)].setPartner(end);
   }
 
   // Returns true at the final parenthesis.

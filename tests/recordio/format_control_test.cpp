@@ -235,7 +235,10 @@ INSTANTIATE_TEST_SUITE_P(Literals, FoldedFormat,
                                            FoldCase{"('a',0('b',I2),3(),'c')", 0, "'ac'"},
                                            FoldCase{"(2('a',0(200000000(200000000(200000000('b'))))),'c')", 0, "'aac'"},
                                            FoldCase{"('a',3(''))", 0, "'a'"},
-                                           FoldCase{"('a''b',2H'c,'d')", 0, "'a'b'cd'"}));
+                                           FoldCase{"('a''b',2H'c,'d')", 0, "'a'b'cd'"},
+                                           // more items than a quarter of the text: the items move as they grow
+                                           FoldCase{joined("(", std::string(16, '('), "'a',I1", std::string(16, ')'), ")"),
+                                                    1, "'a' I1"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Skips, FoldedFormat,
