@@ -514,6 +514,7 @@ class Folder {
 }  // namespace
 
 FormatProgram parseFormat(std::string_view text, Folding folding, FormatScratch& scratch) {
+  scratch.reserveFirst();
   if (!isAscii(text)) {
     scratch.text.clear();
     scratch.text.reserve(text.size());

@@ -105,6 +105,18 @@ struct FormatScratch {
   std::vector<FormatItem> folded;
   std::string literals;
   std::string run;  // the literal being folded
+  // Gives a fresh scratch the room that nearly every format fits in, at
+  // once rather than by growing.
+  void reserveFirst() {
+    if (parsed.items.capacity() != 0) return;
+    constexpr std::size_t Items = 64, Bytes = 256;
+    text.reserve(Bytes);
+    parsed.items.reserve(Items);
+    parsed.literals.reserve(Bytes);
+    folded.reserve(Items);
+    literals.reserve(2 * Bytes);  // blanks of moves fold into the literals
+    run.reserve(2 * Bytes);
+  }
 };
 FormatProgram parseFormat(std::string_view text, Folding folding, FormatScratch& scratch);
 
@@ -271,6 +283,7 @@ class PlansOfFormats {
  private:
   [[gnu::noinline]] const Plan& madeFor(const FormatCache::Entry& format) {
     const Plan*& kept = std::get<const Plan*>(format.plans);
+    if (plans_.empty()) plans_.reserve(FirstPlans);
     kept = plans_.emplace_back(make(format.program)).get();
     return *kept;
   }
@@ -282,6 +295,8 @@ class PlansOfFormats {
       return std::make_unique<Plan>(program);
     }
   }
+  // Room for the plans of a short run at once, rather than grown one by one.
+  static constexpr std::size_t FirstPlans = 16;
   std::vector<std::unique_ptr<Plan>> plans_;
   [[no_unique_address]] typename ScratchOf<Plan>::type scratch_;
 };

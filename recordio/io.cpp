@@ -370,6 +370,8 @@ OutputPlan::Builder::Builder(const FormatProgram& program, Scratch& scratch)
     : steps_(scratch.steps), pool_(scratch.pool) {
   steps_.clear();
   pool_.clear();
+  // Nearly every format's bytes fit in this at once.
+  pool_.reserve(1024);
   FormatCursor cursor(program);
   int64_t column = 0;
   int64_t written = 0;
