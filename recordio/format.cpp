@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
+#include <new>
 #include <optional>
+#include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "recordio/cp437.h"
@@ -21,7 +25,7 @@ class Parser {
  public:
   // Few formats hold more items than a quarter of their bytes; the vector
   // grows for those.
-  Parser(std::string_view text, FormatProgram& program) : text_(text), program_(program) {
+  Parser(std::string_view text, ItemsUnderWay& program) : text_(text), program_(program) {
     program_.items.clear();
     program_.literals.clear();
     program_.reversionIndex = 0;
@@ -258,7 +262,7 @@ class Parser {
   };
   OpenGroups openGroups_;
   int32_t lastReachableData_ = -1;
-  FormatProgram& program_;
+  ItemsUnderWay& program_;
 };
 
 // Whether no statement under the program can reach the control-step limit,
@@ -352,16 +356,16 @@ constexpr int64_t MaxUnrolledItems = 64;
 // first repetition, as the group would be.
 class Folder {
  public:
-  // Folds into the scratch's items and literals, whose content it replaces.
+  // Folds into the scratch's folded items, whose content it replaces.
   Folder(const FormatProgram& program, FormatScratch& scratch)
-      : in_(program), foldSkips_(!hasTab(program)), literals_(scratch.literals), scratch_(scratch) {
+      : in_(program), foldSkips_(!hasTab(program)), literals_(scratch.folded.literals), scratch_(scratch) {
     literals_.clear();
     literals_.reserve(program.literals.size());
   }
 
   // The folded program, at its own size.
   FormatProgram run() {
-    std::vector<FormatItem>& items = scratch_.folded;
+    std::vector<FormatItem>& items = scratch_.folded.items;
     items.clear();
     items.reserve(in_.items.size());
     Run tail;
@@ -373,7 +377,9 @@ class Folder {
     foldRange(0, in_.items.size(), tail, items, in_.reversionReachesData ? &reversionIndex : nullptr);
     flush(tail, items);
     tail.text.swap(scratch_.run);
-    return {{items.begin(), items.end()}, literals_, reversionIndex, in_.reversionReachesData};
+    scratch_.folded.reversionIndex = reversionIndex;
+    scratch_.folded.reversionReachesData = in_.reversionReachesData;
+    return FormatProgram::copyOf(scratch_.folded.view());
   }
 
  private:
@@ -521,11 +527,29 @@ FormatProgram parseFormat(std::string_view text, Folding folding, FormatScratch&
     appendCp437(scratch.text, text);
     text = scratch.text;
   }
-  FormatProgram& parsed = scratch.parsed;
-  Parser(text, parsed).run();
+  Parser(text, scratch.parsed).run();
+  const FormatProgram parsed = scratch.parsed.view();
   if (folding == Folding::On && staysWithinLimits(parsed)) return Folder(parsed, scratch).run();
-  return {{parsed.items.begin(), parsed.items.end()}, parsed.literals, parsed.reversionIndex,
-          parsed.reversionReachesData};
+  return FormatProgram::copyOf(parsed);
+}
+
+// The items first, where the block is aligned for them, then the literals.
+FormatProgram FormatProgram::copyOf(const FormatProgram& view) {
+  static_assert(std::is_trivially_copyable_v<FormatItem> && alignof(FormatItem) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  const std::size_t itemBytes = view.items.size_bytes();
+  FormatProgram program;
+  program.block_ = std::make_unique_for_overwrite<std::byte[]>(itemBytes + view.literals.size());
+  std::byte* const block = program.block_.get();
+  // Copying the bytes makes the items there.
+  if (itemBytes != 0) std::memcpy(block, view.items.data(), itemBytes);
+  const FormatItem* const items = std::launder(reinterpret_cast<const FormatItem*>(block));
+  char* const literals = reinterpret_cast<char*>(block + itemBytes);
+  if (!view.literals.empty()) std::memcpy(literals, view.literals.data(), view.literals.size());
+  program.items = {items, view.items.size()};
+  program.literals = {literals, view.literals.size()};
+  program.reversionIndex = view.reversionIndex;
+  program.reversionReachesData = view.reversionReachesData;
+  return program;
 }
 
 FormatProgram parseFormat(std::string_view text, Folding folding) {

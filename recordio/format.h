@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,9 +65,15 @@ struct FormatItem {
   int32_t length() const { return second; }
 };
 
+// The items of a format and the pool of its literals. A parsed program
+// owns them in one block; a view of items under construction owns none.
 struct FormatProgram {
-  std::vector<FormatItem> items;
-  std::string literals;
+  FormatProgram() = default;
+  FormatProgram(std::span<const FormatItem> programItems, std::string_view pool, int32_t reversion, bool reachesData)
+      : items(programItems), literals(pool), reversionIndex(reversion), reversionReachesData(reachesData) {}
+
+  std::span<const FormatItem> items;
+  std::string_view literals;
   // Where format control resumes when items remain at the final parenthesis.
   int32_t reversionIndex = 0;
   // Whether a data edit can be reached from the reversion point (a group
@@ -76,6 +84,20 @@ struct FormatProgram {
     // The parser placed every literal inside the pool.
     return {literals.data() + item.offset(), static_cast<std::size_t>(item.length())};
   }
+  // A program that owns a copy of the items and the literals of `view`.
+  static FormatProgram copyOf(const FormatProgram& view);
+
+ private:
+  std::unique_ptr<std::byte[]> block_;
+};
+
+// Items and literals as the parser and the folder lay them out.
+struct ItemsUnderWay {
+  std::vector<FormatItem> items;
+  std::string literals;
+  int32_t reversionIndex = 0;
+  bool reversionReachesData = false;
+  FormatProgram view() const { return {items, literals, reversionIndex, reversionReachesData}; }
 };
 
 // A malformed format text or a format that cannot serve its statement; the
@@ -101,9 +123,8 @@ FormatProgram parseFormat(std::string_view text, Folding folding = Folding::On);
 // next, so that a program is allocated once, at its own size.
 struct FormatScratch {
   std::string text;  // the code page 437 bytes of a UTF-8 text
-  FormatProgram parsed;
-  std::vector<FormatItem> folded;
-  std::string literals;
+  ItemsUnderWay parsed;
+  ItemsUnderWay folded;
   std::string run;  // the literal being folded
   // Gives a fresh scratch the room that nearly every format fits in, at
   // once rather than by growing.
@@ -113,8 +134,8 @@ struct FormatScratch {
     text.reserve(Bytes);
     parsed.items.reserve(Items);
     parsed.literals.reserve(Bytes);
-    folded.reserve(Items);
-    literals.reserve(2 * Bytes);  // blanks of moves fold into the literals
+    folded.items.reserve(Items);
+    folded.literals.reserve(2 * Bytes);  // blanks of moves fold into the literals
     run.reserve(2 * Bytes);
   }
 };
