@@ -570,10 +570,11 @@ FormatCache::ByAddress* FormatCache::freeSlotFor(const char* address) {
 }
 
 // The slot a new address is given, where one is free or holds an older
-// text at the address: the table grows first where it is half full or the
-// address finds no such slot. nullptr in a table that can grow no more.
+// text at the address: the table grows first where a quarter of it is
+// taken or the address finds no such slot. nullptr in a table that can
+// grow no more.
 FormatCache::ByAddress* FormatCache::slotFor(const char* address) {
-  if (slotCount() < MostSlots && 2 * (slotsTaken_ + 1) > slotCount()) growTable();
+  if (slotCount() < MostSlots && 4 * (slotsTaken_ + 1) > slotCount()) growTable();
   ByAddress* slot = freeSlotFor(address);
   while (slot == nullptr && slotCount() < MostSlots) {
     growTable();

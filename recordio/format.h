@@ -238,8 +238,10 @@ class FormatCache {
   // At most more slots than the program has formats; a new address takes a
   // free slot among the first few probed from where it hashes to. The table
   // starts small, as a run that ends at once uses few formats, and doubles
-  // whenever it is half full or a new address finds no free slot; the low
-  // bits of the top byte of an address's hash give its home slot.
+  // whenever a quarter of it is taken or a new address finds no free slot:
+  // so few addresses share a home that nearly every statement finds its
+  // plan at the first probe. The low bits of the top byte of an address's
+  // hash give its home slot.
   static constexpr int AddressBits = 8;
   static constexpr std::size_t MostSlots = std::size_t{1} << AddressBits;
   static constexpr std::size_t FirstSlots = 16;
