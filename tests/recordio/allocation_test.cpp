@@ -67,9 +67,10 @@ constexpr auto ManyTexts = [] {
 constexpr std::string_view ManyView(ManyTexts.data(), ManyTexts.size());
 
 template <std::size_t... I>
-void writeEachFixed(rio::Io& io, std::index_sequence<I...>) {
-  (io.write(6, rio::Format::fixed(ManyView.substr(4 * I, 4)), int32_t{7}), ...);
+consteval std::array<rio::Format, sizeof...(I)> fixedFormats(std::index_sequence<I...>) {
+  return {rio::Format::fixed(ManyView.substr(4 * I, 4))...};
 }
+constexpr auto ManyFixed = fixedFormats(std::make_index_sequence<ManyFormats>());
 
 // More formats than the slots by address hold, fixed and built at run time:
 // the slots grow and are then taken over, every format writes by its own
@@ -82,7 +83,7 @@ TEST(SteadyState, MoreFormatsThanSlotsAreNotParsedAgain) {
   rio::testing::ConsoleCapture console;
   rio::Io& io = console.io();
   const auto round = [&] {
-    writeEachFixed(io, std::make_index_sequence<ManyFormats>());
+    for (const rio::Format format : ManyFixed) io.write(6, format, int32_t{7});
     for (const std::string& text : built) io.write(6, text, int32_t{7});
   };
   round();
