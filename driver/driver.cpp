@@ -16,11 +16,11 @@ namespace {
 constexpr int32_t ChoiceEnd = 9;
 constexpr std::size_t MaxSourceBaseName = 30;
 
-constexpr const char* BannerFormat =
+constexpr char BannerFormat[] =
     "(///10X,A/// 35X,'PROGRAMA'// 27X,5('='),' T O R V E L A ',5('=')// 31X,'PARA EL CALCULO DE'/"
     " 17X,'PARAMETROS ELECTRICOS DE LINEAS DE ALTA TENSION'/ 26X,A/// 28X,A/ 25X,A/ 26X,A//////)";
 
-constexpr const char* MenuFormat =
+constexpr char MenuFormat[] =
     "(//15X,' INGRESA DATOS DESDE  ─────────┐'/ 46X,'│'/ 46X,'│'// 40X,'1. ARCHIVO'/ 40X,'2. TECLADO'/"
     " 40X,'3. MENU'/ 40X,'9. PARA FINALIZAR'/ 40X,'│'/ 40X,'│'/ 40X,'│'// 26X'SU OPCION ES: '$)";
 

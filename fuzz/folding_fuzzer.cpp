@@ -28,7 +28,7 @@ class RecordModel final : public rio::ControlSink {
     column_ = 0;
   }
   void dollar() override { text += '$'; }
-  void edit(const rio::FormatItem& item) { write(std::string(static_cast<std::size_t>(std::max(item.width, 1)), '#')); }
+  void edit(const rio::FormatItem& item) { write(std::string(static_cast<std::size_t>(std::max(item.width(), 1)), '#')); }
   bool overflowed() const { return overflowed_; }
 
   std::string text;

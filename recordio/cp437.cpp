@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace rio {
 namespace {
@@ -66,10 +67,16 @@ std::size_t decodeSequence(std::string_view text, std::size_t at, char32_t& code
   return codePoint >= 0x80 ? length : 0;
 }
 
+// Eight bytes at a time while none of them has its high bit set.
 std::size_t asciiEndFrom(std::string_view text, std::size_t from) {
-  const auto end = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
-                                [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
-  return static_cast<std::size_t>(end - text.begin());
+  constexpr uint64_t HighBits = 0x8080808080808080u;
+  std::size_t at = from;
+  for (uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if ((word & HighBits) != 0) break;
+  }
+  while (at < text.size() && static_cast<uint8_t>(text[at]) < 0x80) ++at;
+  return at;
 }
 
 void appendUtf8(std::string& out, char32_t codePoint) {

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
+#include <new>
 #include <optional>
+#include <memory>
+#include <span>
+#include <type_traits>
+#include <utility>
 
 #include "recordio/cp437.h"
 #include "recordio/fixed_text.h"
@@ -19,17 +25,21 @@ class Parser {
  public:
   // Few formats hold more items than a quarter of their bytes; the vector
   // grows for those.
-  explicit Parser(std::string_view text) : text_(text) {
+  Parser(std::string_view text, ItemsUnderWay& program) : text_(text), program_(program) {
+    program_.items.clear();
+    program_.literals.clear();
+    program_.reversionIndex = 0;
+    program_.reversionReachesData = false;
     program_.items.reserve(text.size() / 4 + 4);
     program_.literals.reserve(text.size());
   }
 
-  FormatProgram run() {
+  // Parses the text into the program given.
+  void run() {
     skipBlanks();
     if (atEnd() || text_[pos_] != '(') fail("Missing initial left parenthesis in format");
     ++pos_;
     parseItems();
-    return std::move(program_);
   }
 
  private:
@@ -78,9 +88,7 @@ class Parser {
     if (!insideZeroRepeat()) lastReachableData_ = static_cast<int32_t>(program_.items.size() - 1);
   }
   void addLiteral(std::string_view raw) {
-    FormatItem item{Op::Literal};
-    item.offset = static_cast<int32_t>(program_.literals.size());
-    item.length = static_cast<int32_t>(raw.size());
+    const FormatItem item{Op::Literal, static_cast<int32_t>(program_.literals.size()), static_cast<int32_t>(raw.size())};
     program_.literals.append(raw);
     add(item);
   }
@@ -142,9 +150,7 @@ class Parser {
     const char c = upper(peekSignificant());
     if (c == 'X') {
       ++pos_;
-      FormatItem skip{Op::Skip};
-      skip.columns = count;
-      add(skip);
+      add({Op::Skip, count});
     } else if (c == 'H') {
       ++pos_;
       if (count <= 0 || static_cast<std::size_t>(count) > text_.size() - pos_)
@@ -167,30 +173,24 @@ class Parser {
     FormatItem item{};
     switch (letter) {
       case 'X':
-        item = {Op::Skip};
-        item.columns = 1;
-        add(item);
+        add({Op::Skip, 1});
         return;
       case 'T':
-        item = {Op::Tab};
-        item.columns = readPositiveWidth();
-        add(item);
+        add({Op::Tab, readPositiveWidth()});
         return;
       case 'I':
-        item = {Op::Integer};
-        item.width = readPositiveWidth();
+        item = {Op::Integer, readPositiveWidth()};
         break;
-      case 'F':
-        item = {Op::Real};
-        item.width = readPositiveWidth();
+      case 'F': {
+        const int32_t width = readPositiveWidth();
         if (peekSignificant() != '.') fail("Period required in format");
         ++pos_;
         if (!nextIsDigit()) fail("Nonnegative width required in format");
-        item.decimals = readNumber();
+        item = {Op::Real, width, readNumber()};
         break;
+      }
       case 'A':
-        item = {Op::Text};
-        item.width = nextIsDigit() ? readPositiveWidth() : 0;
+        item = {Op::Text, nextIsDigit() ? readPositiveWidth() : 0};
         break;
       default:
         unexpected(at);
@@ -211,16 +211,13 @@ class Parser {
     beginGroup(repeat);
   }
   int32_t beginGroup(int32_t repeat) {
-    FormatItem item{Op::GroupBegin};
-    item.repeat = repeat;
-    const int32_t begin = add(item);
+    const int32_t begin = add({Op::GroupBegin, repeat});
     openGroups_.push_back({begin, repeat == 0 || insideZeroRepeat()});
     return begin;
   }
   void endGroup(int32_t begin) {
-    FormatItem item{Op::GroupEnd};
-    item.partner = begin;
-    program_.items[static_cast<std::size_t>(begin)].partner = add(item);
+    const int32_t end = add({Op::GroupEnd, 0, begin});  // before the items can move
+    program_.items[static_cast<std::size_t>(begin)].setPartner(end);
   }
 
   // Returns true at the final parenthesis.
@@ -265,7 +262,7 @@ class Parser {
   };
   OpenGroups openGroups_;
   int32_t lastReachableData_ = -1;
-  FormatProgram program_;
+  ItemsUnderWay& program_;
 };
 
 // Whether no statement under the program can reach the control-step limit,
@@ -292,30 +289,30 @@ bool staysWithinLimits(const FormatProgram& program) {
     if (!item.isData() && ++steps > MaxControlSteps / 2) return false;
     switch (item.op) {
       case Op::Literal:
-        column += item.length;
+        column += item.length();
         if (column > MaxRecordLength) return false;
         break;
       case Op::Skip:
-        column = std::min(column + item.columns, Unbounded);
+        column = std::min(column + item.columns(), Unbounded);
         break;
       case Op::Tab:
-        column = item.columns - 1;
+        column = item.columns() - 1;
         break;
       case Op::Slash:
         column = 0;
         break;
       case Op::Integer:
       case Op::Real:
-        column = std::min(column + item.width, Unbounded);
+        column = std::min(column + item.width(), Unbounded);
         break;
       case Op::Text:
-        column = item.width > 0 ? std::min(column + item.width, Unbounded) : Unbounded;
+        column = item.width() > 0 ? std::min(column + item.width(), Unbounded) : Unbounded;
         break;
       case Op::GroupBegin:
-        if (item.repeat == 0) {
-          pc = static_cast<std::size_t>(item.partner);
+        if (item.repeat() == 0) {
+          pc = static_cast<std::size_t>(item.partner());
         } else {
-          stack[depth++] = {pc, item.repeat};
+          stack[depth++] = {pc, item.repeat()};
         }
         break;
       case Op::GroupEnd:
@@ -359,22 +356,30 @@ constexpr int64_t MaxUnrolledItems = 64;
 // first repetition, as the group would be.
 class Folder {
  public:
-  explicit Folder(const FormatProgram& program) : in_(program), foldSkips_(!hasTab(program)) {
+  // Folds into the scratch's folded items, whose content it replaces.
+  Folder(const FormatProgram& program, FormatScratch& scratch)
+      : in_(program), foldSkips_(!hasTab(program)), literals_(scratch.folded.literals), scratch_(scratch) {
+    literals_.clear();
     literals_.reserve(program.literals.size());
   }
 
+  // The folded program, at its own size.
   FormatProgram run() {
-    FormatProgram folded;
-    folded.reversionReachesData = in_.reversionReachesData;
+    std::vector<FormatItem>& items = scratch_.folded.items;
+    items.clear();
+    items.reserve(in_.items.size());
     Run tail;
+    tail.text.swap(scratch_.run);
+    tail.text.clear();
     tail.text.reserve(in_.literals.size());
     // Control resumes at the reversion point only when a data edit follows it.
-    int32_t* reversion = in_.reversionReachesData ? &folded.reversionIndex : nullptr;
-    folded.items.reserve(in_.items.size());
-    foldRange(0, in_.items.size(), tail, folded.items, reversion);
-    flush(tail, folded.items);
-    folded.literals = std::move(literals_);
-    return folded;
+    int32_t reversionIndex = 0;
+    foldRange(0, in_.items.size(), tail, items, in_.reversionReachesData ? &reversionIndex : nullptr);
+    flush(tail, items);
+    tail.text.swap(scratch_.run);
+    scratch_.folded.reversionIndex = reversionIndex;
+    scratch_.folded.reversionReachesData = in_.reversionReachesData;
+    return FormatProgram::copyOf(scratch_.folded.view());
   }
 
  private:
@@ -399,14 +404,14 @@ class Folder {
       const FormatItem& item = in_.items[i];
       if (item.op != Op::GroupBegin) {
         ++size.items;
-        size.bytes += item.op == Op::Literal ? item.length : 0;
+        size.bytes += item.op == Op::Literal ? item.length() : 0;
         continue;
       }
-      const auto end = static_cast<std::size_t>(item.partner);
-      if (item.repeat > 0) {  // a group repeated zero times is dropped
+      const auto end = static_cast<std::size_t>(item.partner());
+      if (item.repeat() > 0) {  // a group repeated zero times is dropped
         const Size body = sizeOf(i + 1, end);
-        size.items += unrolls(item, body) ? item.repeat * body.items : body.items + 2;
-        size.bytes = std::min(size.bytes + cappedProduct(item.repeat, body.bytes), SizeCap);
+        size.items += unrolls(item, body) ? item.repeat() * body.items : body.items + 2;
+        size.bytes = std::min(size.bytes + cappedProduct(item.repeat(), body.bytes), SizeCap);
       }
       i = end;
     }
@@ -414,8 +419,8 @@ class Folder {
   }
 
   static bool unrolls(const FormatItem& group, const Size& body) {
-    return cappedProduct(group.repeat, body.items) <= MaxUnrolledItems &&
-           cappedProduct(group.repeat, body.bytes) <= static_cast<int64_t>(MaxExpandedGroup);
+    return cappedProduct(group.repeat(), body.items) <= MaxUnrolledItems &&
+           cappedProduct(group.repeat(), body.bytes) <= static_cast<int64_t>(MaxExpandedGroup);
   }
 
   // Folds items [from, to), a group body or the whole program, into `out`,
@@ -431,10 +436,10 @@ class Folder {
       if (item.op == Op::Literal) {
         addLiteral(tail, in_.literal(item));
       } else if (item.op == Op::Skip && foldSkips_) {
-        addSkip(tail, out, item.columns);
+        addSkip(tail, out, item.columns());
       } else if (item.op == Op::GroupBegin) {
         foldGroup(i, tail, out);
-        i = static_cast<std::size_t>(item.partner);
+        i = static_cast<std::size_t>(item.partner());
       } else {
         flush(tail, out);
         out.push_back(item);
@@ -444,10 +449,10 @@ class Folder {
 
   void foldGroup(std::size_t at, Run& run, std::vector<FormatItem>& out) {
     const FormatItem& begin = in_.items[at];
-    if (begin.repeat == 0) return;
-    const auto end = static_cast<std::size_t>(begin.partner);
+    if (begin.repeat() == 0) return;
+    const auto end = static_cast<std::size_t>(begin.partner());
     if (unrolls(begin, sizeOf(at + 1, end))) {
-      for (int32_t k = 0; k < begin.repeat; ++k) foldRange(at + 1, end, run, out, nullptr);
+      for (int32_t k = 0; k < begin.repeat(); ++k) foldRange(at + 1, end, run, out, nullptr);
       return;
     }
     Run bodyTail;
@@ -456,10 +461,10 @@ class Folder {
     if (body.empty() && !bodyTail.hasSkip) {
       if (!bodyTail.hasLiteral) return;  // an empty group only performs control steps
       const std::size_t length = bodyTail.text.size();
-      if (static_cast<int64_t>(begin.repeat) * static_cast<int64_t>(length) <= static_cast<int64_t>(MaxExpandedGroup)) {
+      if (static_cast<int64_t>(begin.repeat()) * static_cast<int64_t>(length) <= static_cast<int64_t>(MaxExpandedGroup)) {
         std::string expanded;
-        expanded.reserve(length * static_cast<std::size_t>(begin.repeat));
-        for (int32_t k = 0; k < begin.repeat; ++k) expanded += bodyTail.text;
+        expanded.reserve(length * static_cast<std::size_t>(begin.repeat()));
+        for (int32_t k = 0; k < begin.repeat(); ++k) expanded += bodyTail.text;
         addLiteral(run, expanded);
         return;
       }
@@ -468,15 +473,13 @@ class Folder {
     flush(run, out);
     const auto first = static_cast<int32_t>(out.size());
     FormatItem groupBegin = begin;
-    groupBegin.partner = first + static_cast<int32_t>(body.size()) + 1;
+    groupBegin.setPartner(first + static_cast<int32_t>(body.size()) + 1);
     out.push_back(groupBegin);
     for (FormatItem item : body) {
-      if (item.op == Op::GroupBegin || item.op == Op::GroupEnd) item.partner += first + 1;
+      if (item.op == Op::GroupBegin || item.op == Op::GroupEnd) item.setPartner(item.partner() + first + 1);
       out.push_back(item);
     }
-    FormatItem groupEnd{Op::GroupEnd};
-    groupEnd.partner = first;
-    out.push_back(groupEnd);
+    out.push_back({Op::GroupEnd, 0, first});
   }
 
   // Moves one after the other add up; a move past any record stays an item
@@ -498,16 +501,11 @@ class Folder {
 
   void flush(Run& run, std::vector<FormatItem>& out) {
     if (run.hasLiteral) {
-      FormatItem item{Op::Literal};
-      item.offset = static_cast<int32_t>(literals_.size());
-      item.length = static_cast<int32_t>(run.text.size());
+      out.push_back({Op::Literal, static_cast<int32_t>(literals_.size()), static_cast<int32_t>(run.text.size())});
       literals_.append(run.text);
-      out.push_back(item);
     }
     if (run.hasSkip) {
-      FormatItem item{Op::Skip};
-      item.columns = run.skip;
-      out.push_back(item);
+      out.push_back({Op::Skip, run.skip});
     }
     run.hasLiteral = run.hasSkip = false;
     run.text.clear();
@@ -515,43 +513,125 @@ class Folder {
 
   const FormatProgram& in_;
   const bool foldSkips_;
-  std::string literals_;
+  std::string& literals_;
+  FormatScratch& scratch_;
 };
 
 }  // namespace
 
+FormatProgram parseFormat(std::string_view text, Folding folding, FormatScratch& scratch) {
+  scratch.reserveFirst();
+  if (!isAscii(text)) {
+    scratch.text.clear();
+    scratch.text.reserve(text.size());
+    appendCp437(scratch.text, text);
+    text = scratch.text;
+  }
+  Parser(text, scratch.parsed).run();
+  const FormatProgram parsed = scratch.parsed.view();
+  if (folding == Folding::On && staysWithinLimits(parsed)) return Folder(parsed, scratch).run();
+  return FormatProgram::copyOf(parsed);
+}
+
+// The items first, where the block is aligned for them, then the literals.
+FormatProgram FormatProgram::copyOf(const FormatProgram& view) {
+  static_assert(std::is_trivially_copyable_v<FormatItem> && alignof(FormatItem) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  const std::size_t itemBytes = view.items.size_bytes();
+  FormatProgram program;
+  program.block_ = std::make_unique_for_overwrite<std::byte[]>(itemBytes + view.literals.size());
+  std::byte* const block = program.block_.get();
+  // Copying the bytes makes the items there.
+  if (itemBytes != 0) std::memcpy(block, view.items.data(), itemBytes);
+  const FormatItem* const items = std::launder(reinterpret_cast<const FormatItem*>(block));
+  char* const literals = reinterpret_cast<char*>(block + itemBytes);
+  if (!view.literals.empty()) std::memcpy(literals, view.literals.data(), view.literals.size());
+  program.items = {items, view.items.size()};
+  program.literals = {literals, view.literals.size()};
+  program.reversionIndex = view.reversionIndex;
+  program.reversionReachesData = view.reversionReachesData;
+  return program;
+}
+
 FormatProgram parseFormat(std::string_view text, Folding folding) {
-  FormatProgram program = isAscii(text) ? Parser(text).run() : Parser(toCp437(text)).run();
-  if (folding == Folding::Off || !staysWithinLimits(program)) return program;
-  return Folder(program).run();
+  FormatScratch scratch;
+  return parseFormat(text, folding, scratch);
 }
 
 // The slot among those probed from the address's home slot that holds an
 // older text at the same address (a buffer whose format changed), else a
-// free one; with neither, the home slot is taken over.
-FormatCache::ByAddress& FormatCache::freeSlotFor(const char* address) {
+// free one; nullptr with neither.
+FormatCache::ByAddress* FormatCache::freeSlotFor(const char* address) {
   const std::size_t home = homeSlot(address);
   for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
-    ByAddress& slot = byAddress_[(home + probe) % AddressSlots];
-    if (slot.entry == nullptr || slot.address == address) return slot;
+    ByAddress& slot = slots()[(home + probe) & lastSlot_];
+    if (slot.entry == nullptr || slot.address == address) return &slot;
   }
-  return byAddress_[home];
+  return nullptr;
+}
+
+// The slot a new address is given, where one is free or holds an older
+// text at the address: the table grows first where a quarter of it is
+// taken or the address finds no such slot. nullptr in a table that can
+// grow no more.
+FormatCache::ByAddress* FormatCache::slotFor(const char* address) {
+  if (slotCount() < MostSlots && 4 * (slotsTaken_ + 1) > slotCount()) growTable();
+  ByAddress* slot = freeSlotFor(address);
+  while (slot == nullptr && slotCount() < MostSlots) {
+    growTable();
+    slot = freeSlotFor(address);
+  }
+  return slot;
+}
+
+// Doubles the slots in use; every address takes the first free slot probed
+// from its home among them. One that finds none (a rare crowd of homes
+// side by side) takes over its home slot, and an address that loses its
+// slot so is found by its content again when next used.
+void FormatCache::growTable() {
+  const std::size_t oldCount = slotCount();
+  const std::unique_ptr<ByAddress[]> old = std::exchange(slots_, std::make_unique<ByAddress[]>(2 * oldCount));
+  lastSlot_ = 2 * oldCount - 1;
+  slotsTaken_ = 0;
+  for (const ByAddress& moved : std::span(old.get(), oldCount)) {
+    if (moved.entry == nullptr) continue;
+    ByAddress* slot = freeSlotFor(moved.address);
+    if (slot == nullptr) slot = &slots()[homeSlot(moved.address)];
+    if (slot->entry == nullptr) ++slotsTaken_;
+    *slot = moved;
+  }
 }
 
 const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
   auto found = byContent_.find(text);
   if (found == byContent_.end()) {
-    auto entry = std::make_unique<Entry>(Entry{std::string(text), parseFormat(text)});
-    const std::string_view key = entry->text;
-    found = byContent_.emplace(key, std::move(entry)).first;
+    auto entry = std::make_unique<Entry>(Entry{{}, parseFormat(text, Folding::On, scratch_)});
+    entry->copy = std::make_unique_for_overwrite<char[]>(text.size());
+    std::copy(text.begin(), text.end(), entry->copy.get());
+    entry->text = {entry->copy.get(), text.size()};
+    found = byContent_.emplace(entry->text, std::move(entry)).first;
   }
   return *found->second;
 }
 
-const FormatCache::Entry& FormatCache::find(std::string_view text) {
-  const Entry& entry = byContent(text);
+const FormatCache::Entry& FormatCache::fixedEntry(std::string_view text) {
+  auto entry = std::make_unique<Entry>(Entry{text, parseFormat(text, Folding::On, scratch_)});
+  entry->earlier = std::move(fixedEntries_);
+  fixedEntries_ = std::move(entry);
+  return *fixedEntries_;
+}
+
+// A fixed text that gets a free slot is found by it alone from then on, and
+// is neither copied nor hashed. Any other text is found by its content: a
+// text that takes over another's slot may lose its own in the same way, and
+// is then found by its content again rather than parsed once more.
+const FormatCache::Entry& FormatCache::find(std::string_view text, bool fixed) {
+  ByAddress* slot = slotFor(text.data());
+  const bool ownSlot = slot != nullptr && slot->entry == nullptr;
+  const Entry& entry = fixed && ownSlot ? fixedEntry(text) : byContent(text);
+  if (slot == nullptr) slot = &slots()[homeSlot(text.data())];
+  if (slot->entry == nullptr) ++slotsTaken_;
   const OutputPlan* const outputPlan = std::get<const OutputPlan*>(entry.plans);
-  freeSlotFor(text.data()) = {text.data(), text.size() | (outputPlan != nullptr ? FixedKey : NoOutputPlanKey), &entry, outputPlan};
+  *slot = {text.data(), text.size() | (outputPlan != nullptr ? FixedKey : NoOutputPlanKey), &entry, outputPlan};
   return entry;
 }
 

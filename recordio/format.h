@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,22 +42,38 @@ enum class Op : uint8_t {
   End,         // the final parenthesis
 };
 
+// One item of a program: its kind and two numbers, which the kind gives a
+// meaning (read them by the names below). Twelve bytes, so that the items
+// of a program take little room and share few cache lines.
 struct FormatItem {
   Op op;
-  int32_t width = 0;
-  int32_t decimals = 0;
-  int32_t columns = 0;
-  int32_t repeat = 0;
-  int32_t partner = 0;
-  int32_t offset = 0;
-  int32_t length = 0;
+  int32_t first = 0;
+  int32_t second = 0;
 
   bool isData() const { return op == Op::Integer || op == Op::Real || op == Op::Text; }
+  // Of Iw, Fw.d and Aw (0 for the item's own length).
+  int32_t width() const { return first; }
+  int32_t decimals() const { return second; }
+  // Of nX and Tn.
+  int32_t columns() const { return first; }
+  // The repeat of a group, at its GroupBegin; each end holds the index of the other.
+  int32_t repeat() const { return first; }
+  int32_t partner() const { return second; }
+  void setPartner(int32_t index) { second = index; }
+  // Where a literal stands in the pool.
+  int32_t offset() const { return first; }
+  int32_t length() const { return second; }
 };
 
+// The items of a format and the pool of its literals. A parsed program
+// owns them in one block; a view of items under construction owns none.
 struct FormatProgram {
-  std::vector<FormatItem> items;
-  std::string literals;
+  FormatProgram() = default;
+  FormatProgram(std::span<const FormatItem> programItems, std::string_view pool, int32_t reversion, bool reachesData)
+      : items(programItems), literals(pool), reversionIndex(reversion), reversionReachesData(reachesData) {}
+
+  std::span<const FormatItem> items;
+  std::string_view literals;
   // Where format control resumes when items remain at the final parenthesis.
   int32_t reversionIndex = 0;
   // Whether a data edit can be reached from the reversion point (a group
@@ -64,8 +82,22 @@ struct FormatProgram {
 
   std::string_view literal(const FormatItem& item) const {
     // The parser placed every literal inside the pool.
-    return {literals.data() + item.offset, static_cast<std::size_t>(item.length)};
+    return {literals.data() + item.offset(), static_cast<std::size_t>(item.length())};
   }
+  // A program that owns a copy of the items and the literals of `view`.
+  static FormatProgram copyOf(const FormatProgram& view);
+
+ private:
+  std::unique_ptr<std::byte[]> block_;
+};
+
+// Items and literals as the parser and the folder lay them out.
+struct ItemsUnderWay {
+  std::vector<FormatItem> items;
+  std::string literals;
+  int32_t reversionIndex = 0;
+  bool reversionReachesData = false;
+  FormatProgram view() const { return {items, literals, reversionIndex, reversionReachesData}; }
 };
 
 // A malformed format text or a format that cannot serve its statement; the
@@ -87,6 +119,28 @@ enum class Folding : bool { Off, On };
 // the parenthesis that closes the format is ignored.
 FormatProgram parseFormat(std::string_view text, Folding folding = Folding::On);
 
+// What parsing builds on the way to a program; kept from one parse to the
+// next, so that a program is allocated once, at its own size.
+struct FormatScratch {
+  std::string text;  // the code page 437 bytes of a UTF-8 text
+  ItemsUnderWay parsed;
+  ItemsUnderWay folded;
+  std::string run;  // the literal being folded
+  // Gives a fresh scratch the room that nearly every format fits in, at
+  // once rather than by growing.
+  void reserveFirst() {
+    if (parsed.items.capacity() != 0) return;
+    constexpr std::size_t Items = 64, Bytes = 256;
+    text.reserve(Bytes);
+    parsed.items.reserve(Items);
+    parsed.literals.reserve(Bytes);
+    folded.items.reserve(Items);
+    folded.literals.reserve(2 * Bytes);  // blanks of moves fold into the literals
+    run.reserve(2 * Bytes);
+  }
+};
+FormatProgram parseFormat(std::string_view text, Folding folding, FormatScratch& scratch);
+
 // The slot of a table of 2^Bits slots that an address hashes to
 // (Fibonacci hashing: the high bits of the address times 2^64 / phi).
 template <int Bits>
@@ -106,12 +160,16 @@ class InputPlan;
 class FormatCache {
  public:
   struct Entry {
-    std::string text;
+    // The text, where it stands when it is fixed; otherwise in `copy`.
+    std::string_view text;
     FormatProgram program;
     // The layouts that write and read statements make of the program when
     // they first use it; they own them, and keep them here so that one
     // lookup finds the program and its plan.
     mutable std::tuple<const OutputPlan*, const InputPlan*> plans{};
+    std::unique_ptr<char[]> copy{};
+    // The entry of the fixed text kept before this one.
+    std::unique_ptr<Entry> earlier{};
   };
 
   const FormatProgram& get(std::string_view text) { return entry(text, false).program; }
@@ -121,7 +179,7 @@ class FormatCache {
   const Entry& entry(std::string_view text, bool fixed) {
     if (const ByAddress* slot = slotOf(text, fixed)) [[likely]]
       return *slot->entry;
-    return find(text);
+    return find(text, fixed);
   }
   // The output plan kept beside the slot of a text, so that a statement
   // with a fixed format finds its plan without touching the entry;
@@ -141,7 +199,7 @@ class FormatCache {
   static constexpr std::uint64_t NoOutputPlanKey = std::uint64_t{1} << 33;
   static constexpr std::uint64_t LengthOfKey = FixedKey - 1;
   const OutputPlan* const* homeOutputPlan(const char* address, std::uint64_t key) const {
-    const ByAddress& home = byAddress_[homeSlot(address)];
+    const ByAddress& home = slots()[homeSlot(address)];
     const std::uintptr_t differs =
         (reinterpret_cast<std::uintptr_t>(home.address) ^ reinterpret_cast<std::uintptr_t>(address)) |
         (home.key ^ key);
@@ -177,32 +235,61 @@ class FormatCache {
       return fixed || (entry != nullptr && entry->text == text);
     }
   };
-  // More slots than the program has formats; a new address takes a free
-  // slot among the first few probed from where it hashes to. The table is
-  // cleared when a run begins, so it is kept to two pages: a larger one
-  // costs every start-up more than it saves a batch.
+  // At most more slots than the program has formats; a new address takes a
+  // free slot among the first few probed from where it hashes to. The table
+  // starts small, as a run that ends at once uses few formats, and doubles
+  // whenever a quarter of it is taken or a new address finds no free slot:
+  // so few addresses share a home that nearly every statement finds its
+  // plan at the first probe. The low bits of the top byte of an address's
+  // hash give its home slot.
   static constexpr int AddressBits = 8;
-  static constexpr std::size_t AddressSlots = std::size_t{1} << AddressBits;
+  static constexpr std::size_t MostSlots = std::size_t{1} << AddressBits;
+  static constexpr std::size_t FirstSlots = 16;
   static constexpr std::size_t AddressProbes = 8;
 
-  static std::size_t homeSlot(const char* address) { return addressSlot<AddressBits>(address); }
+  std::size_t homeSlot(const char* address) const { return addressSlot<AddressBits>(address) & lastSlot_; }
+  std::size_t slotCount() const { return lastSlot_ + 1; }
+  ByAddress* slots() { return slots_.get(); }
+  const ByAddress* slots() const { return slots_.get(); }
   ByAddress* slotOf(std::string_view text, bool fixed) {
     const std::size_t home = homeSlot(text.data());
     for (std::size_t probe = 0; probe < AddressProbes; ++probe) {
-      ByAddress& slot = byAddress_[(home + probe) % AddressSlots];
+      ByAddress& slot = slots()[(home + probe) & lastSlot_];
       if (slot.holds(text, fixed)) [[likely]]
         return &slot;
       if (slot.entry == nullptr) break;
     }
     return nullptr;
   }
-  // A text that no slot holds: found by its content and given a slot.
-  const Entry& find(std::string_view text);
-  ByAddress& freeSlotFor(const char* address);
+  // A text that no slot holds: parsed, or found by its content where it is
+  // not fixed, and given a slot.
+  const Entry& find(std::string_view text, bool fixed);
+  ByAddress* freeSlotFor(const char* address);
+  ByAddress* slotFor(const char* address);
+  void growTable();
   const Entry& byContent(std::string_view text);
+  const Entry& fixedEntry(std::string_view text);
 
   std::unordered_map<std::string_view, std::unique_ptr<Entry>, Hash, std::equal_to<>> byContent_;
-  std::array<ByAddress, AddressSlots> byAddress_{};
+  // The entries of fixed texts, which their slots alone find: the last one.
+  std::unique_ptr<Entry> fixedEntries_;
+  FormatScratch scratch_;
+  std::unique_ptr<ByAddress[]> slots_ = std::make_unique<ByAddress[]>(FirstSlots);
+  // The slots: lastSlot_ + 1, a power of two.
+  std::size_t lastSlot_ = FirstSlots - 1;
+  std::size_t slotsTaken_ = 0;
+};
+
+// What a kind of plan is laid out in before it is made: its Scratch where
+// it has one, kept by PlansOfFormats from one plan to the next.
+template <class Plan>
+struct ScratchOf {
+  struct type {};
+};
+template <class Plan>
+requires requires { typename Plan::Scratch; }
+struct ScratchOf<Plan> {
+  using type = typename Plan::Scratch;
 };
 
 // The plans of one kind that statements make of the formats they use: made
@@ -219,18 +306,22 @@ class PlansOfFormats {
  private:
   [[gnu::noinline]] const Plan& madeFor(const FormatCache::Entry& format) {
     const Plan*& kept = std::get<const Plan*>(format.plans);
+    if (plans_.empty()) plans_.reserve(FirstPlans);
     kept = plans_.emplace_back(make(format.program)).get();
     return *kept;
   }
   // A plan that lays itself out in one block makes itself.
-  static std::unique_ptr<Plan> make(const FormatProgram& program) {
-    if constexpr (requires { Plan::make(program); }) {
-      return Plan::make(program);
+  std::unique_ptr<Plan> make(const FormatProgram& program) {
+    if constexpr (requires { Plan::make(program, scratch_); }) {
+      return Plan::make(program, scratch_);
     } else {
       return std::make_unique<Plan>(program);
     }
   }
+  // Room for the plans of a short run at once, rather than grown one by one.
+  static constexpr std::size_t FirstPlans = 16;
   std::vector<std::unique_ptr<Plan>> plans_;
+  [[no_unique_address]] typename ScratchOf<Plan>::type scratch_;
 };
 
 // The control items of a format as a statement performs them. The cursor
@@ -330,10 +421,10 @@ inline const FormatItem* FormatCursor::peekData(Sink& sink) {
         sink.literal(program_.literal(*item));
         break;
       case Op::Skip:
-        sink.skip(item->columns);
+        sink.skip(item->columns());
         break;
       case Op::Tab:
-        sink.tab(item->columns);
+        sink.tab(item->columns());
         break;
       case Op::Slash:
         sink.slash();
@@ -342,10 +433,10 @@ inline const FormatItem* FormatCursor::peekData(Sink& sink) {
         sink.dollar();
         break;
       case Op::GroupBegin:
-        if (item->repeat == 0) {
-          item = items + item->partner;  // a group repeated zero times is skipped
+        if (item->repeat() == 0) {
+          item = items + item->partner();  // a group repeated zero times is skipped
         } else {
-          stack_[static_cast<std::size_t>(depth_++)] = {static_cast<int32_t>(item - items), item->repeat};
+          stack_[static_cast<std::size_t>(depth_++)] = {static_cast<int32_t>(item - items), item->repeat()};
         }
         break;
       case Op::GroupEnd: {

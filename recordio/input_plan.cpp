@@ -38,7 +38,7 @@ InputPlan::InputPlan(const FormatProgram& program) {
       MoveCounter moves;
       const FormatItem* const edit = cursor.peekData(moves);
       if (edit == nullptr || !moves.covered) break;
-      steps_.push_back({moves.columns(), edit->op, edit->width, edit->decimals});
+      steps_.push_back({moves.columns(), edit->op, edit->width(), edit->decimals()});
       cursor.consumeData();
     }
   } catch (const FormatError&) {

@@ -170,7 +170,7 @@ class OutputList {
   void put(const OutItem& item, int itemNumber) {
     switch (item.kind) {
       case OutItem::Kind::Integer: {
-        const int width = next(Op::Integer, itemNumber).width;
+        const int width = next(Op::Integer, itemNumber).width();
         editInteger(sink_.beginField(static_cast<std::size_t>(width)), item.integer, width);
         return;
       }
@@ -182,7 +182,7 @@ class OutputList {
         putReal(item.complex.im, itemNumber);
         return;
       case OutItem::Kind::Text:
-        putText(item.text, next(Op::Text, itemNumber).width);
+        putText(item.text, next(Op::Text, itemNumber).width());
         return;
     }
   }
@@ -194,7 +194,7 @@ class OutputList {
   const FormatItem& next(Op op, int itemNumber) {
     const FormatItem& edit = cursor_.nextData(sink_);
     if (edit.op != op) failWrongType(itemNumber);
-    checkRecordLength(edit.width);
+    checkRecordLength(edit.width());
     return edit;
   }
   // A text that fills its field or is cut to it goes to the sink as it is.
@@ -207,7 +207,7 @@ class OutputList {
   }
   void putReal(float value, int itemNumber) {
     const FormatItem& edit = next(Op::Real, itemNumber);
-    editReal(sink_.beginField(static_cast<std::size_t>(edit.width)), value, edit.width, edit.decimals);
+    editReal(sink_.beginField(static_cast<std::size_t>(edit.width())), value, edit.width(), edit.decimals());
   }
 
   FormatCursor cursor_;
@@ -256,8 +256,14 @@ class OutputPlan {
     bool leavesRecordOpen() const { return endLength == 0; }
   };
 
+  // What a plan is laid out in before it is copied to its block; kept from
+  // one plan to the next.
+  struct Scratch {
+    std::vector<Step> steps;
+    std::string pool;
+  };
   // The plan in one block: this header, then its steps, then its pool.
-  static std::unique_ptr<OutputPlan> make(const FormatProgram& program);
+  static std::unique_ptr<OutputPlan> make(const FormatProgram& program, Scratch& scratch);
   static void operator delete(void* plan) { ::operator delete(plan); }
 
   // Every step with an edit is followed by one more step.
@@ -284,7 +290,8 @@ class OutputPlan {
 // what the control items before data edit k write, then that edit.
 class OutputPlan::Builder {
  public:
-  explicit Builder(const FormatProgram& program);
+  // Lays the plan out in the scratch, whose content it replaces.
+  Builder(const FormatProgram& program, Scratch& scratch);
   const std::vector<Step>& steps() const { return steps_; }
   const std::string& pool() const { return pool_; }
   int64_t mostBytes() const { return mostBytes_; }
@@ -354,12 +361,17 @@ class OutputPlan::Builder {
   int32_t lastRecordFrom_ = -1;
   bool dollarSeen_ = false;
 
-  std::vector<Step> steps_;
-  std::string pool_;
+  std::vector<Step>& steps_;
+  std::string& pool_;
   int64_t mostBytes_ = 0;
 };
 
-OutputPlan::Builder::Builder(const FormatProgram& program) {
+OutputPlan::Builder::Builder(const FormatProgram& program, Scratch& scratch)
+    : steps_(scratch.steps), pool_(scratch.pool) {
+  steps_.clear();
+  pool_.clear();
+  // Nearly every format's bytes fit in this at once.
+  pool_.reserve(1024);
   FormatCursor cursor(program);
   int64_t column = 0;
   int64_t written = 0;
@@ -396,15 +408,15 @@ bool OutputPlan::Builder::addStep(FormatCursor& cursor, int64_t& column, int64_t
   mostBytes_ = std::max(mostBytes_, written + step.recordLength + step.endLength);
   // An A without a width counts as none here: the statement checks the
   // length of its text against the room.
-  const int32_t width = edit == nullptr ? 0 : std::max(edit->width, 0);
+  const int32_t width = edit == nullptr ? 0 : std::max(edit->width(), 0);
   if (edit == nullptr || recorder.column() + width > MaxRecordLength ||
-      written + step.length + width > MostPlannedBytes || edit->decimals > UINT8_MAX) {
+      written + step.length + width > MostPlannedBytes || edit->decimals() > UINT8_MAX) {
     steps_.push_back(step);
     return false;
   }
   step.op = edit->op;
   step.width = static_cast<uint16_t>(width);
-  step.decimals = static_cast<uint8_t>(edit->decimals);
+  step.decimals = static_cast<uint8_t>(edit->decimals());
   steps_.push_back(step);
   column = recorder.column() + width;
   written += step.length + width;
@@ -412,8 +424,8 @@ bool OutputPlan::Builder::addStep(FormatCursor& cursor, int64_t& column, int64_t
   return true;
 }
 
-std::unique_ptr<OutputPlan> OutputPlan::make(const FormatProgram& program) {
-  const Builder built(program);
+std::unique_ptr<OutputPlan> OutputPlan::make(const FormatProgram& program, Scratch& scratch) {
+  const Builder built(program, scratch);
   const std::vector<Step>& steps = built.steps();
   const std::string& pool = built.pool();
   static_assert(alignof(OutputPlan) >= alignof(Step) && sizeof(OutputPlan) % alignof(Step) == 0);
@@ -631,7 +643,7 @@ template <class Var>
   for (const Var& var : vars) {
     const FormatItem& edit = cursor.nextData(sink);
     InItem item = asItem(var);
-    readField(connection.record(), connection.position(), edit.op, edit.width, edit.decimals, item, ++itemNumber);
+    readField(connection.record(), connection.position(), edit.op, edit.width(), edit.decimals(), item, ++itemNumber);
   }
 }
 

@@ -355,7 +355,9 @@ bool Connection::nextRecordByReading() {
   }
 }
 
+// Room for the console and a few files, which is as many as a run connects at once.
 UnitTable::UnitTable(ConsoleStreams console) {
+  slots_.reserve(4);
   attachConsole(ConsoleIn, console.inputFd, "stdin", platform::Access::ReadOnly);
   attachConsole(ConsoleOut, console.outputFd, "stdout", platform::Access::WriteOnly);
 }

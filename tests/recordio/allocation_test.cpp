@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "recordio/io.h"
 #include "tests/recordio/console_capture.h"
@@ -48,6 +52,48 @@ TEST(SteadyState, OutputStatementsAllocateNothing) {
   const long before = allocations.load();
   for (int i = 0; i < 200; ++i) statements();
   EXPECT_EQ(allocations.load() - before, 0);
+}
+
+// Formats "(I1)" .. "(I9)" side by side, each at an address of its own.
+constexpr std::size_t ManyFormats = 300;
+constexpr auto ManyTexts = [] {
+  std::array<char, 4 * ManyFormats> texts{};
+  for (std::size_t i = 0; i < ManyFormats; ++i) {
+    const char format[] = {'(', 'I', static_cast<char>('1' + i % 9), ')'};
+    std::copy(format, format + 4, texts.begin() + static_cast<std::ptrdiff_t>(4 * i));
+  }
+  return texts;
+}();
+constexpr std::string_view ManyView(ManyTexts.data(), ManyTexts.size());
+
+template <std::size_t... I>
+consteval std::array<rio::Format, sizeof...(I)> fixedFormats(std::index_sequence<I...>) {
+  return {rio::Format::fixed(ManyView.substr(4 * I, 4))...};
+}
+constexpr auto ManyFixed = fixedFormats(std::make_index_sequence<ManyFormats>());
+
+// More formats than the slots by address hold, fixed and built at run time:
+// the slots grow and are then taken over, every format writes by its own
+// text, and none is parsed again once each was found by its content.
+TEST(SteadyState, MoreFormatsThanSlotsAreNotParsedAgain) {
+  std::vector<std::string> built;
+  for (std::size_t i = 0; i < ManyFormats; ++i) built.emplace_back(ManyView.substr(4 * i, 4));
+  std::string expected;
+  for (std::size_t i = 0; i < ManyFormats; ++i) expected += std::string(i % 9, ' ') + "7\r\n";
+  rio::testing::ConsoleCapture console;
+  rio::Io& io = console.io();
+  const auto round = [&] {
+    for (const rio::Format format : ManyFixed) io.write(6, format, int32_t{7});
+    for (const std::string& text : built) io.write(6, text, int32_t{7});
+  };
+  round();
+  round();  // a fixed text that lost its slot is parsed once more, then found by its content
+  const long before = allocations.load();
+  for (int i = 0; i < 3; ++i) round();
+  EXPECT_EQ(allocations.load() - before, 0);
+  std::string all;
+  for (int i = 0; i < 2 * 5; ++i) all += expected;
+  EXPECT_EQ(console.shown(), all);
 }
 
 TEST(SteadyState, ReopeningAReportAllocatesNothing) {

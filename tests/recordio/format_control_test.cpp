@@ -36,13 +36,13 @@ class RecordingSink final : public rio::ControlSink {
   void edit(const FormatItem& item) {
     switch (item.op) {
       case Op::Integer:
-        add(joined("I", std::to_string(item.width)));
+        add(joined("I", std::to_string(item.width())));
         break;
       case Op::Real:
-        add(joined("F", std::to_string(item.width), ".", std::to_string(item.decimals)));
+        add(joined("F", std::to_string(item.width()), ".", std::to_string(item.decimals())));
         break;
       default:
-        add(item.width > 0 ? joined("A", std::to_string(item.width)) : "A");
+        add(item.width() > 0 ? joined("A", std::to_string(item.width())) : "A");
         break;
     }
   }
@@ -76,7 +76,7 @@ class RecordModel final : public rio::ControlSink {
     column_ = 0;
   }
   void dollar() override { text += "$"; }
-  void edit(const FormatItem& item) { write(std::string(static_cast<std::size_t>(std::max(item.width, 1)), '#')); }
+  void edit(const FormatItem& item) { write(std::string(static_cast<std::size_t>(std::max(item.width(), 1)), '#')); }
   void addEnd(const std::string& word) { text += record_ + word; }
 
   std::string text;
@@ -235,7 +235,10 @@ INSTANTIATE_TEST_SUITE_P(Literals, FoldedFormat,
                                            FoldCase{"('a',0('b',I2),3(),'c')", 0, "'ac'"},
                                            FoldCase{"(2('a',0(200000000(200000000(200000000('b'))))),'c')", 0, "'aac'"},
                                            FoldCase{"('a',3(''))", 0, "'a'"},
-                                           FoldCase{"('a''b',2H'c,'d')", 0, "'a'b'cd'"}));
+                                           FoldCase{"('a''b',2H'c,'d')", 0, "'a'b'cd'"},
+                                           // more items than a quarter of the text: the items move as they grow
+                                           FoldCase{joined("(", std::string(16, '('), "'a',I1", std::string(16, ')'), ")"),
+                                                    1, "'a' I1"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Skips, FoldedFormat,
