@@ -1,6 +1,6 @@
 #include "driver/program.h"
 
-#include <memory>
+#include <optional>
 
 #include "driver/driver.h"
 #include "recordio/platform.h"
@@ -10,9 +10,12 @@ namespace torvela {
 int runProgram() {
   // Before any file is opened, so that none can take the place of the console.
   rio::platform::prepareStandardStreams();
-  std::unique_ptr<Run> run;
+  // The run lives in this frame rather than on the heap: the first pages
+  // of the stack are in place when the program starts, while each page
+  // the heap adds costs the start a little.
+  std::optional<Run> run;
   try {
-    run = std::make_unique<Run>();
+    run.emplace();
   } catch (const std::exception& error) {
     rio::platform::writeAllOrGiveUp(rio::ConsoleStreams{}.errorFd, rio::failureReport(error.what()));
     return 2;
