@@ -1,6 +1,9 @@
 #include "driver/program.h"
 
+#include <cstdlib>
+#include <exception>
 #include <optional>
+#include <string>
 
 #include "driver/driver.h"
 #include "recordio/platform.h"
@@ -21,6 +24,31 @@ int runProgram() {
     return 2;
   }
   return runToEnd(run->io, [&] { return runDriver(*run); });
+}
+
+namespace {
+
+std::string terminationCause() {
+  const std::exception_ptr current = std::current_exception();
+  if (!current) return "terminate called without an active exception";
+  try {
+    std::rethrow_exception(current);
+  } catch (const std::exception& error) {
+    return std::string("terminate called after an exception: ") + error.what();
+  } catch (...) {
+  }
+  return "terminate called after an unknown exception";
+}
+
+}  // namespace
+
+void reportTerminationAndAbort() noexcept {
+  try {
+    rio::platform::writeAllOrGiveUp(rio::ConsoleStreams{}.errorFd, rio::failureReport(terminationCause()));
+  } catch (...) {
+    // Nothing more can be told: the program ends all the same.
+  }
+  std::abort();
 }
 
 }  // namespace torvela

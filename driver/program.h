@@ -30,4 +30,9 @@ int runToEnd(rio::Io& io, Body&& body) {
 // The whole program on the process's own console.
 int runProgram();
 
+// Where std::terminate is reached, which only a fault of the program does:
+// writes the failure report of the exception being handled, if any, to
+// standard error and aborts.
+[[noreturn]] void reportTerminationAndAbort() noexcept;
+
 }  // namespace torvela

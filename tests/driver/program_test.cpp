@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -103,6 +105,46 @@ TEST_F(RunEnd, FailingFinalCloseIsReportedWithItsUnitAndFile) {
   EXPECT_NE(text.find(" (unidad 4, archivo '/dev/full')\r\nCausa: No space left on device\r\n"), std::string::npos)
       << text;
 }
+
+// What std::terminate reports in the program, with and without an exception
+// being handled, before it aborts.
+struct TerminationCase {
+  const char* name;
+  void (*reach)();
+  const char* cause;
+};
+void PrintTo(const TerminationCase& reached, std::ostream* out) { *out << reached.name; }
+
+class Termination : public ::testing::TestWithParam<TerminationCase> {};
+
+TEST_P(Termination, ReportsTheCauseOnStandardErrorAndAborts) {
+  EXPECT_EXIT(GetParam().reach(), ::testing::KilledBySignal(SIGABRT),
+              std::string("fuera de una sentencia de entrada/salida\r\nCausa: ") + GetParam().cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, Termination,
+    ::testing::Values(
+        TerminationCase{"NoException", [] { reportTerminationAndAbort(); }, "terminate called without an active exception"},
+        TerminationCase{"StandardException",
+                        [] {
+                          try {
+                            throw std::runtime_error("broken invariant");
+                          } catch (...) {
+                            reportTerminationAndAbort();
+                          }
+                        },
+                        "terminate called after an exception: broken invariant"},
+        TerminationCase{"OtherException",
+                        [] {
+                          try {
+                            throw 7;
+                          } catch (...) {
+                            reportTerminationAndAbort();
+                          }
+                        },
+                        "terminate called after an unknown exception"}),
+    [](const ::testing::TestParamInfo<TerminationCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace torvela
