@@ -614,10 +614,8 @@ const FormatCache::Entry& FormatCache::byContent(std::string_view text) {
 }
 
 const FormatCache::Entry& FormatCache::fixedEntry(std::string_view text) {
-  auto entry = std::make_unique<Entry>(Entry{text, parseFormat(text, Folding::On, scratch_)});
-  entry->earlier = std::move(fixedEntries_);
-  fixedEntries_ = std::move(entry);
-  return *fixedEntries_;
+  if (fixedEntries_.empty()) fixedEntries_.reserve(FirstSlots);
+  return *fixedEntries_.emplace_back(std::make_unique<Entry>(Entry{text, parseFormat(text, Folding::On, scratch_)}));
 }
 
 // A fixed text that gets a free slot is found by it alone from then on, and

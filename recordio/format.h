@@ -168,8 +168,6 @@ class FormatCache {
     // lookup finds the program and its plan.
     mutable std::tuple<const OutputPlan*, const InputPlan*> plans{};
     std::unique_ptr<char[]> copy{};
-    // The entry of the fixed text kept before this one.
-    std::unique_ptr<Entry> earlier{};
   };
 
   const FormatProgram& get(std::string_view text) { return entry(text, false).program; }
@@ -271,8 +269,8 @@ class FormatCache {
   const Entry& fixedEntry(std::string_view text);
 
   std::unordered_map<std::string_view, std::unique_ptr<Entry>, Hash, std::equal_to<>> byContent_;
-  // The entries of fixed texts, which their slots alone find: the last one.
-  std::unique_ptr<Entry> fixedEntries_;
+  // The entries of fixed texts, which their slots alone find.
+  std::vector<std::unique_ptr<Entry>> fixedEntries_;
   FormatScratch scratch_;
   std::unique_ptr<ByAddress[]> slots_ = std::make_unique<ByAddress[]>(FirstSlots);
   // The slots: lastSlot_ + 1, a power of two.
