@@ -2,7 +2,9 @@
 # Benchmark of the program: a batch of generated lines against its I/O floor
 # in three scenarios (its own reports present, a fresh folder, every report
 # different), start-up against an empty program, peak memory and the
-# instructions counted by callgrind; every byte checked.
+# instructions counted by callgrind; every byte checked. Where torvela-datos
+# is built, its --json --svg per file against the program per line, in a
+# fresh folder and with its outputs present.
 #
 #   bench/run.sh [--cases N] [--pairs P] [--startup-runs K] [--memory-cases M]
 #                [--build DIR] [--save-reference DIR] [--reference DIR] [--cpu N]
@@ -65,6 +67,10 @@ cmake --build "$build" -j 4 --target torvela torvela_io_floor torvela_empty torv
   >/dev/null
 program=$build/torvela
 floor=$build/bench/torvela_io_floor
+# The companion where the JSON library is there to build it.
+companion=$build/companion/torvela-datos
+cmake --build "$build" -j 4 --target torvela-datos >/dev/null 2>&1 || true
+[ -x "$companion" ] || companion=
 empty=$build/bench/torvela_empty
 measure=$build/bench/torvela_measure
 linking=$(sed -n 's/^TORVELA_RUNTIME_LINKING:STRING=//p' "$build/CMakeCache.txt")
@@ -189,11 +195,46 @@ if command -v valgrind >/dev/null; then
     printf "Instructions (callgrind, one run)\n  batch        %d   %.1fK a line\n", b, b / n / 1000
     printf "  start-up     %d   (empty program %d, %.2f times)", s, e, s / e }')
 fi
+# --- companion: reference run, bytes and instructions ---------------------------
+# torvela-datos --json --svg over the batch's line files into out/; its first
+# run is the reference of every later one (and of an earlier build's, kept
+# with --save-reference).
+companion_note="torvela-datos not built: no companion figures"
+if [ -n "$companion" ]; then
+  mkdir -p "$work/companion" "$work/companion-reference"
+  cp "$batch"/*.LAT "$work/companion/"
+  mapfile -t companion_files < <(cd "$work/companion" && ls L*.LAT)
+  companion_args=(-q -o out --json --svg "${companion_files[@]}")
+  measure "$work/companion" /dev/null /dev/null 1 "$companion" "${companion_args[@]}" >/dev/null
+  cp "$work/companion/out"/* "$work/companion-reference/"
+  if [ -n "$save_reference" ]; then
+    rm -rf "$save_reference/datos" && cp -r "$work/companion-reference" "$save_reference/datos"
+  fi
+  if [ -n "$reference" ] && [ -d "$reference/datos" ] && [ "$(cat "$reference/cases" 2>/dev/null)" = "$cases" ]; then
+    if same_bytes "$work/companion-reference" "$reference/datos"; then
+      reference_note="$reference_note; the companion's outputs identical too"
+    else
+      reference_note="$reference_note; the companion's outputs DIFFERENT"
+      bytes_ok=0
+    fi
+  fi
+  companion_note=
+  if command -v valgrind >/dev/null; then
+    rm -rf "$work/companion/out"
+    (cd "$work/companion" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$companion" \
+      "${companion_args[@]}" 2> "$work/callgrind.log") || { echo "callgrind run of the companion failed" >&2; exit 1; }
+    same_bytes "$work/companion/out" "$work/companion-reference" || bytes_ok=0
+    companion_note=$(sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p' "$work/callgrind.log" |
+      awk -v n="$cases" '{ printf "  torvela-datos --json --svg, fresh   %d   %.1fK a file", $1, $1 / n / 1000 }')
+  fi
+fi
+
 if [ "$timing" = no ]; then
   mkdir -p "$work/last"
   cp "$work/program"/*.SAL "$work/last/"
   cp "$work/callgrind-console.out" "$work/last/console.out"
   echo "$instructions_note"
+  if [ -n "$companion_note" ]; then echo "$companion_note"; fi
   same_bytes "$work/last" "$work/reference" || bytes_ok=0
   if ((bytes_ok)); then echo "Bytes: identical to the reference run"; else echo "Bytes: DIFFERENT (see above)"; fi
   if [ -n "$reference_note" ]; then echo "Reference: $reference_note"; fi
@@ -241,17 +282,45 @@ for scenario in rerun fresh different; do
   same_bytes "$work/last-$scenario" "$work/reference" || bytes_ok=0
 done
 
-# batch_line SCENARIO LABEL TARGET: one line of the report of a scenario.
-batch_line() {
-  local pairs_file=$work/batch-$1.pairs
-  local program_us floor_us ratio kernel
-  program_us=$(cut -d' ' -f1 "$pairs_file" | median)
-  floor_us=$(cut -d' ' -f3 "$pairs_file" | median)
-  ratio=$(awk '{ print $1 / $3 }' "$pairs_file" | median)
-  kernel=$(awk '{ print 100 * $2 / $1 }' "$pairs_file" | median)
-  printf '  %-34s %8s ms %8s ms   %5.2f   (at most %s; %.0f %% of the program in the kernel)\n' "$2" \
-    "$(ms "$program_us")" "$(ms "$floor_us")" "$ratio" "$3" "$kernel"
+# --- companion: --json --svg per file against the program per line -------------
+# fresh    neither reports nor outputs present
+# rerun    the program's reports and the companion's outputs present
+run_companion() {
+  if [ "$1" = fresh ]; then rm -rf "$work/companion/out"; fi
+  measure "$work/companion" /dev/null /dev/null 1 "$companion" "${companion_args[@]}" | cut -d' ' -f1,3
 }
+if [ -n "$companion" ]; then
+  for scenario in rerun fresh; do
+    : > "$work/companion-$scenario.pairs"
+    for ((pair = 1; pair <= pairs; ++pair)); do
+      if ((pair % 2)); then
+        c=$(run_companion "$scenario"); p=$(run_program "$scenario")
+      else
+        p=$(run_program "$scenario"); c=$(run_companion "$scenario")
+      fi
+      echo "$c $p" >> "$work/companion-$scenario.pairs"  # companion cpu and system, program cpu and system
+      cmp "$work/program-console.out" "$work/reference/console.out"
+    done
+    same_bytes "$work/companion/out" "$work/companion-reference" || bytes_ok=0
+  done
+fi
+
+# pair_line PAIRS_FILE LABEL TARGET WHO DIVISOR UNIT: one line of a report from
+# pairs "a_cpu a_system b_cpu ...": the medians of a and b divided by DIVISOR,
+# the median ratio a/b, and the share of a in the kernel.
+pair_line() {
+  local a_us b_us ratio kernel
+  a_us=$(cut -d' ' -f1 "$1" | median)
+  b_us=$(cut -d' ' -f3 "$1" | median)
+  ratio=$(awk '{ print $1 / $3 }' "$1" | median)
+  kernel=$(awk '{ print 100 * $2 / $1 }' "$1" | median)
+  printf '  %-34s %8s %s %8s %s   %5.2f   (at most %s; %.0f %% of the %s in the kernel)\n' "$2" \
+    "$(awk -v us="$a_us" -v d="$5" 'BEGIN { printf "%.3f", us / d }')" "$6" \
+    "$(awk -v us="$b_us" -v d="$5" 'BEGIN { printf "%.3f", us / d }')" "$6" "$ratio" "$3" "$kernel" "$4"
+}
+batch_line() { pair_line "$work/batch-$1.pairs" "$2" "$3" program 1000 ms; }
+# A file and a line are one each, so the ratio is that of the runs.
+companion_line() { pair_line "$work/companion-$1.pairs" "$2" 3 companion "$cases" us; }
 
 # --- start-up: banner, pause, choice 9 ------------------------------------
 : > "$work/startup.pairs"
@@ -297,6 +366,14 @@ Batch of $cases lines, cpu user+sys of one run, median of $pairs pairs
 $(batch_line rerun "re-run, its own reports present" 1.7)
 $(batch_line fresh "fresh folder" 1.4)
 $(batch_line different "every report different" 2.5)
+$(if [ -n "$companion" ]; then
+  echo "torvela-datos --json --svg: cpu per file against the program's per line, median of $pairs pairs"
+  echo "  scenario                           companion    program   companion / program"
+  companion_line fresh "fresh folder"
+  companion_line rerun "re-run, its outputs present"
+else
+  echo "$companion_note"
+fi)
 Start-up (banner, pause, choice 9), cpu of one run, $startup_runs runs a sample, median of $pairs pairs
   program      $(ms "$startup_us" "$startup_runs") ms
   empty        $(ms "$empty_us" "$startup_runs") ms
@@ -306,6 +383,7 @@ Peak resident memory, median of $pairs runs (target 3 MiB at most, flat)
   $(if [ "$memory_cases" -gt 0 ]; then echo "$memory_cases lines  $(mib "$large_kb") MiB"; else echo "large batch skipped"; fi)
   empty        $(mib "$empty_kb") MiB   (what the measuring itself leaves in the figure)
 $instructions_note
+$(if [ -n "$companion_note" ] && [ -n "$companion" ]; then echo "$companion_note"; fi)
 Run-time libraries: $linking
 Processor: $(if [ -n "$cpu" ]; then echo "every measured run on processor $cpu"; else echo "as the scheduler places each run"; fi)
 EOF
