@@ -137,7 +137,7 @@ Found whatHolds(const std::string& path, std::string_view content) {
   struct stat info {};
   bool equal = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
                static_cast<uint64_t>(info.st_size) == content.size();
-  char buffer[16384];
+  char buffer[65536];  // the largest outputs in one read
   while (equal && !content.empty()) {
     const long got = ::read(fd, buffer, std::min(sizeof buffer, content.size()));
     if (got < 0 && errno == EINTR) continue;
