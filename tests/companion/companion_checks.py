@@ -712,21 +712,27 @@ def with_small_files():
 
 def failed_writes_keep_old_files(program, good, work):
     """An output that cannot be written whole leaves the older file of its
-    name as it was and no temporary file; the status and the message say so."""
+    name as it was, or no file where there was none, and no temporary file;
+    the status and the message say so."""
     checks = []
     # The limit of the file size would reach wine's own server as well.
     if os.environ.get("TORVELA_CHECKS_UNDER_WINE"):
         return checks
-    for option, name in (("--sal", "W.SAL"), ("--json", "W.json"), ("--svg", "W.svg")):
-        folder = fresh(work / f"small{option}")
+    # (option, output, its older bytes or None where it is missing)
+    cases = [("--sal", "W.SAL", b"older\n"), ("--json", "W.json", b"older\n"), ("--svg", "W.svg", b"older\n"),
+             ("--json", "W.json", None), ("--svg", "W.svg", None)]
+    for k, (option, name, older) in enumerate(cases):
+        folder = fresh(work / f"small{k}")
         shutil.copy(good, folder / "W.LAT")
-        (folder / name).write_bytes(b"older\n")
+        if older is not None:
+            (folder / name).write_bytes(older)
         status, stderr = run_bytes(program, "-q", option, "W.LAT", cwd=folder, preexec_fn=with_small_files)
         left = sorted(p.name for p in folder.iterdir())
+        where = f"{option} over {'an older' if older else 'no'} {name}"
         checks += [
-            ((folder / name).read_bytes() == b"older\n", f"{option}: the older {name} was replaced"),
-            (left == sorted(["W.LAT", name]), f"{option}: files left: {left}"),
-            (status == 1 and "File too large" in stderr, f"{option}: status {status}: {stderr}"),
+            (older is None or (folder / name).read_bytes() == older, f"{where}: the older file was replaced"),
+            (left == sorted(["W.LAT"] + ([name] if older else [])), f"{where}: files left: {left}"),
+            (status == 1 and "File too large" in stderr, f"{where}: status {status}: {stderr}"),
         ]
     return checks
 
