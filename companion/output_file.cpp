@@ -66,12 +66,13 @@ int renameOver(const std::string& from, const std::string& to) {
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 #endif
 
-// Six letters or digits that differ from run to run and from file to file;
-// creating the file exclusively is what makes the name safe, these only make
-// a clash with a file left by another run rare.
+// A temporary name is NAME.TAG.part.
 constexpr std::size_t TagLength = 6;
 constexpr std::string_view PartEnd = ".part";
 
+// Six letters or digits that differ from run to run and from file to file;
+// creating the file exclusively is what makes the name safe, these only make
+// a clash with a file left by another run rare.
 std::string uniqueTag() {
   static uint64_t state = processNumber() * 0x9E3779B97F4A7C15ULL ^
                           static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -155,18 +156,18 @@ Found whatHolds(const std::string& path, std::string_view content) {
 #if defined(__linux__) && defined(O_TMPFILE) && !TORVELA_PLAIN
 // A missing output as a file without a name in its folder, given the name
 // `path` once it is whole: a reader finds no file or the whole new one, and a
-// stopped run leaves nothing behind. Saves the temporary name and the rename
-// (ext4: 27 instead of 40 microseconds a file). False where it cannot be done
-// (no unnamed files in this system or file system, no /proc, a file of that
-// name made meanwhile): the caller writes through a ReplacementFile then. A
-// failed write throws as the ReplacementFile's would.
+// stopped run leaves nothing behind. False where it cannot be done (no
+// unnamed files in this system or file system, no /proc, a file of that name
+// made meanwhile): the caller writes through a ReplacementFile then. A failed
+// write throws as the ReplacementFile's would.
+// Saves the temporary name and its rename: about 15 us of system time per new output (ext4).
 bool linkedWhole(const std::string& path, std::string_view content) {
   const std::size_t slash = path.rfind('/');
+  const std::size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
   // The file systems with unnamed files take names of at most 255 bytes: a
   // name whose temporary name would be longer is refused by the
   // ReplacementFile, as every build refuses it.
-  constexpr std::size_t TemporaryExtra = 1 + TagLength + PartEnd.size();  // NAME.TAG.part
-  if (path.size() - (slash + 1) + TemporaryExtra > 255) return false;
+  if (nameLength + 1 + TagLength + PartEnd.size() > 255) return false;
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   int fd = -1;
   do {
@@ -201,9 +202,7 @@ ReplacementFile::~ReplacementFile() {
   if (!renamed_ && !temporary_.empty()) removeFile(temporary_);
 }
 
-void ReplacementFile::fail(const std::string& cause) const {
-  failWriting(path_, cause);
-}
+void ReplacementFile::fail(const std::string& cause) const { failWriting(path_, cause); }
 
 void ReplacementFile::createExclusively() {
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {

@@ -28,8 +28,8 @@
 namespace {
 
 enum Kind { Open, Fstat, Read, Pread, Write, Ftruncate, Lseek, Futimens, Close, Linkat, KindCount };
-constexpr const char* KindNames[KindCount] = {"open",  "fstat",    "read",  "pread", "write", "ftruncate",
-                                              "lseek", "futimens", "close", "linkat"};
+constexpr const char* KindNames[KindCount] = {"open",      "fstat", "read",     "pread", "write",
+                                              "ftruncate", "lseek", "futimens", "close", "linkat"};
 
 constexpr int Kill = -1;
 constexpr int Partial = -2;
