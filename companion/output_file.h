@@ -48,7 +48,10 @@ class ReplacementFile {
   bool renamed_ = false;
 };
 
-// `content` as the whole of `path`, through a ReplacementFile.
+// `content` as the whole of `path`. A regular file of one link that holds these
+// bytes already is left as it is, its modification time set to now; a missing
+// one is made whole before it gets its name (Linux); any other is replaced
+// through a ReplacementFile. Every failure throws OutputError.
 void writeWholeFile(const std::string& path, std::string_view content);
 inline void writeWholeFile(const std::filesystem::path& path, std::string_view content) {
   writeWholeFile(path.string(), content);

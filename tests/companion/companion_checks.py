@@ -12,6 +12,7 @@ import math
 import os
 import re
 import shutil
+import stat
 import struct
 import subprocess
 import sys
@@ -541,6 +542,83 @@ def temporary_names_are_new_files(program, good, work):
     ]
 
 
+def outputs_rewritten_only_when_changed(program, good, work):
+    """A missing output is made with the permissions the umask leaves. One
+    whose name holds its bytes already, as a file of its own, is left: the
+    same file, its time set to now. One of other bytes, or a link (hard, or
+    symbolic to an input of the call) of equal bytes, is replaced by a new
+    file, and the file behind the link keeps its bytes and time. No
+    temporary file is left."""
+    checks = []
+    # Under wine every output is written anew; modes and links are the prefix's own.
+    if os.environ.get("TORVELA_CHECKS_UNDER_WINE"):
+        return checks
+    folder = fresh(work / "rewrites")
+    shutil.copy(good, folder / "L.LAT")
+    names = ("L.json", "L.svg")
+    old_time = 1_000_000_000
+
+    def write(*inputs):
+        return run_bytes(program, "-q", "--json", "--svg", *inputs, cwd=folder, preexec_fn=lambda: os.umask(0o027))
+
+    def own_file(name):
+        info = os.lstat(folder / name)
+        return stat.S_ISREG(info.st_mode) and info.st_nlink == 1
+
+    status, stderr = write("L.LAT")
+    new = {name: (folder / name).read_bytes() for name in names}
+    checks.append((status == 0, f"missing outputs: status {status}: {stderr}"))
+    for name in names:
+        mode = stat.S_IMODE(os.lstat(folder / name).st_mode)
+        checks.append((own_file(name) and mode == 0o640, f"missing {name}: mode {mode:o}"))
+
+    files = {name: os.stat(folder / name).st_ino for name in names}
+    for name in names:
+        os.utime(folder / name, (old_time, old_time))
+    status, stderr = write("L.LAT")
+    checks.append((status == 0, f"equal outputs: status {status}: {stderr}"))
+    for name in names:
+        info = os.stat(folder / name)
+        checks.append((info.st_ino == files[name] and info.st_mtime > old_time + 86400 and
+                       (folder / name).read_bytes() == new[name], f"equal {name}: not left with a new time"))
+
+    # In place: the same file, of the same size with one byte changed, or one byte longer.
+    (folder / "L.json").write_bytes(differing_byte(new["L.json"], len(new["L.json"]) - 3))
+    (folder / "L.svg").write_bytes(new["L.svg"] + b"\n")
+    status, stderr = write("L.LAT")
+    checks.append((status == 0, f"outputs of other bytes: status {status}: {stderr}"))
+    for name in names:
+        checks.append((own_file(name) and (folder / name).read_bytes() == new[name], f"{name} of other bytes kept"))
+
+    twin, line_file = folder / "twin.json", folder / "I.LAT"
+    twin.write_bytes(new["L.json"])
+    line_file.write_bytes(new["L.svg"])  # an input of the call, no line data: it fails alone
+    for name in names:
+        os.remove(folder / name)
+    os.link(twin, folder / "L.json")
+    (folder / "L.svg").symlink_to(line_file.name)
+    for linked in (twin, line_file):
+        os.utime(linked, (old_time, old_time))
+    status, stderr = write("L.LAT", "I.LAT")
+    checks.append((status == 1 and "I.LAT" in stderr, f"links: status {status}: {stderr}"))
+    for name, linked in (("L.json", twin), ("L.svg", line_file)):
+        info = os.stat(linked)
+        checks += [
+            (own_file(name) and (folder / name).read_bytes() == new[name], f"{name}, a link, not replaced"),
+            (linked.read_bytes() == new[name] and info.st_mtime == old_time and info.st_nlink == 1,
+             f"{linked.name} changed through {name}"),
+        ]
+    left = sorted(p.name for p in folder.iterdir())
+    checks.append((left == ["I.LAT", "L.LAT", "L.json", "L.svg", "twin.json"], f"files left: {left}"))
+    return checks
+
+
+def differing_byte(content, offset):
+    changed = bytearray(content)
+    changed[offset] ^= 0x01
+    return bytes(changed)
+
+
 # Names as bytes, and the text the outputs must give them.
 ODD_NAMES = [
     (b"N\xed\xa0\x80.LAT", "N\ufffd\ufffd\ufffd.LAT"),      # a surrogate, U+D800
@@ -634,21 +712,27 @@ def with_small_files():
 
 def failed_writes_keep_old_files(program, good, work):
     """An output that cannot be written whole leaves the older file of its
-    name as it was and no temporary file; the status and the message say so."""
+    name as it was, or no file where there was none, and no temporary file;
+    the status and the message say so."""
     checks = []
     # The limit of the file size would reach wine's own server as well.
     if os.environ.get("TORVELA_CHECKS_UNDER_WINE"):
         return checks
-    for option, name in (("--sal", "W.SAL"), ("--json", "W.json"), ("--svg", "W.svg")):
-        folder = fresh(work / f"small{option}")
+    # (option, output, its older bytes or None where it is missing)
+    cases = [("--sal", "W.SAL", b"older\n"), ("--json", "W.json", b"older\n"), ("--svg", "W.svg", b"older\n"),
+             ("--json", "W.json", None), ("--svg", "W.svg", None)]
+    for k, (option, name, older) in enumerate(cases):
+        folder = fresh(work / f"small{k}")
         shutil.copy(good, folder / "W.LAT")
-        (folder / name).write_bytes(b"older\n")
+        if older is not None:
+            (folder / name).write_bytes(older)
         status, stderr = run_bytes(program, "-q", option, "W.LAT", cwd=folder, preexec_fn=with_small_files)
         left = sorted(p.name for p in folder.iterdir())
+        where = f"{option} over {'an older' if older else 'no'} {name}"
         checks += [
-            ((folder / name).read_bytes() == b"older\n", f"{option}: the older {name} was replaced"),
-            (left == sorted(["W.LAT", name]), f"{option}: files left: {left}"),
-            (status == 1 and "File too large" in stderr, f"{option}: status {status}: {stderr}"),
+            (older is None or (folder / name).read_bytes() == older, f"{where}: the older file was replaced"),
+            (left == sorted(["W.LAT"] + ([name] if older else [])), f"{where}: files left: {left}"),
+            (status == 1 and "File too large" in stderr, f"{where}: status {status}: {stderr}"),
         ]
     return checks
 
@@ -687,8 +771,9 @@ def check_file_safety(program, source, work):
     good = source / "examples/SIMPLE.LAT"
     work = fresh(work)
     os.chmod(work, 0o755)
-    for group in (outputs_never_replace_inputs, temporary_names_are_new_files, odd_names_give_well_formed_outputs,
-                  limits_of_the_system, failed_writes_keep_old_files, failed_writes_are_told):
+    for group in (outputs_never_replace_inputs, temporary_names_are_new_files, outputs_rewritten_only_when_changed,
+                  odd_names_give_well_formed_outputs, limits_of_the_system, failed_writes_keep_old_files,
+                  failed_writes_are_told):
         expect_all(group(program, good, work))
     print("no output replaces an input or another file; any name gives well-formed outputs")
 

@@ -5,7 +5,7 @@
 // failure is the one write whose own failure nobody can be told of.
 //
 //   TORVELA_FAULTS="kind:K:action[,kind:K:action]..."
-//     kind    open fstat read pread write ftruncate lseek futimens close
+//     kind    open fstat read pread write ftruncate lseek futimens close linkat
 //     action  kill | partial (a write takes half its bytes) | an errno name
 //   TORVELA_FAULTS_LOG     file that gets "kind K action" for each fault made
 //   TORVELA_FAULTS_COUNTS  file that gets "kind count" lines at exit
@@ -27,9 +27,9 @@
 
 namespace {
 
-enum Kind { Open, Fstat, Read, Pread, Write, Ftruncate, Lseek, Futimens, Close, KindCount };
-constexpr const char* KindNames[KindCount] = {"open",     "fstat", "read",     "pread", "write",
-                                              "ftruncate", "lseek", "futimens", "close"};
+enum Kind { Open, Fstat, Read, Pread, Write, Ftruncate, Lseek, Futimens, Close, Linkat, KindCount };
+constexpr const char* KindNames[KindCount] = {"open",      "fstat", "read",     "pread", "write",
+                                              "ftruncate", "lseek", "futimens", "close", "linkat"};
 
 constexpr int Kill = -1;
 constexpr int Partial = -2;
@@ -238,6 +238,11 @@ int close(int fd) {
   const int action = actionOn(Close, fd);
   const int result = real(fd);
   return action > 0 ? failWith(action) : result;
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  TORVELA_REAL(int (*)(int, const char*, int, const char*, int), "linkat");
+  return callUnlessFailed(actionFor(Linkat), real, fromFolder, from, toFolder, to, flags);
 }
 
 }  // extern "C"

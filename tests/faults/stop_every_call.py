@@ -25,7 +25,7 @@ import subprocess
 import sys
 from dataclasses import dataclass, field
 
-KINDS = ["open", "fstat", "read", "pread", "write", "ftruncate", "lseek", "futimens", "close"]
+KINDS = ["open", "fstat", "read", "pread", "write", "ftruncate", "lseek", "futimens", "close", "linkat"]
 # The unit each file of the runs is connected to, by its extension.
 UNIT_OF = {".LAT": 1, ".SAL": 2, ".PRG": 4, "stdin": 5, "stdout": 6}
 # Calls that the programs try again when the system interrupts them.
@@ -43,6 +43,9 @@ class Scenario:
     links: dict = field(default_factory=dict)  # name -> the input it is a hard link to
     always_fails: bool = False                 # even undisturbed the run must fail
     new: dict = field(default_factory=dict)   # name -> bytes of an undisturbed run
+    # The old outputs made from the new bytes (the old ones above stand for a
+    # first run that learns them): equal ones, or ones differing only late.
+    old_from_new: object = None
     stdout: bytes = b""
 
 
@@ -106,7 +109,7 @@ def undisturbed(shim, work, scenario):
         scenario.new[name] = read_or_none(os.path.join(folder, name))
         if scenario.new[name] is None:
             raise Failure(f"{scenario.name}: the undisturbed run wrote no {name}")
-        if scenario.new[name] == old:
+        if scenario.new[name] == old and scenario.old_from_new is None:
             raise Failure(f"{scenario.name}: the old {name} equals the new one; nothing is rewritten")
     number = {}
     with open(counts) as f:
@@ -114,7 +117,8 @@ def undisturbed(shim, work, scenario):
             kind, count = line.split()
             number[kind] = int(count)
     # A program whose calls bypass the shim would pass with nothing stopped.
-    for kind in ("open", "fstat", "write", "close"):
+    # Outputs that are there already are read, not written.
+    for kind in ("open", "fstat", "read" if old_equals_new(scenario) else "write", "close"):
         if number.get(kind, 0) == 0:
             raise Failure(f"{scenario.name}: the shim saw no {kind} call")
     return number
@@ -174,7 +178,14 @@ def faults_of(kind, k):
         yield f"write:{k}:partial,write:{k + 1}:ENOSPC", False
 
 
+def old_equals_new(scenario):
+    return scenario.old_from_new is not None and scenario.outputs == scenario.new
+
+
 def stop_everywhere(shim, work, scenario):
+    if scenario.old_from_new is not None:
+        undisturbed(shim, work, scenario)
+        scenario.outputs = {name: scenario.old_from_new(new) for name, new in scenario.new.items()}
     number = undisturbed(shim, work, scenario)
     folder = os.path.join(work, "run")
     outcomes = {}
@@ -238,6 +249,13 @@ def scenarios(torvela, datos, source):
     if datos:
         yield Scenario("companion report", [datos, "--sal", "-q", "SURESTE.LAT"], b"", line_file,
                        {"SURESTE.SAL": differing_at(report, 40, old_lines(150))}, 1)
+        json_and_drawing = [datos, "--json", "--svg", "-q", "SURESTE.LAT"]
+        missing = {"SURESTE.json": None, "SURESTE.svg": None}
+        yield Scenario("companion outputs missing", json_and_drawing, b"", line_file, dict(missing), 1)
+        yield Scenario("companion outputs there already", json_and_drawing, b"", line_file, dict(missing), 1,
+                       old_from_new=lambda new: new)
+        yield Scenario("companion outputs of their size, differing late", json_and_drawing, b"", line_file,
+                       dict(missing), 1, old_from_new=lambda new: differing_at(new, len(new) - 8))
 
 
 def main():
