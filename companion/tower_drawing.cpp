@@ -253,6 +253,7 @@ std::vector<DrawnConductor> drawnConductors(const LineData& line) {
   const double divisor = unitLabels(line.unitSystem).inputDivisor;
   const bool english = line.unitSystem == UnitSystem::English;
   std::vector<DrawnConductor> conductors;
+  conductors.reserve(static_cast<std::size_t>(std::max(std::min(line.conductorCount, MaxConductors), 0)));
   for (int slot = 1; slot <= std::min(line.conductorCount, MaxConductors); ++slot) {
     const ConductorRecord& c = line.slotConductors[slot - 1];
     DrawnConductor drawn{slot,
@@ -481,6 +482,7 @@ class Drawing {
   // The rooms of all conductors, once the scale is known.
   void measureRooms() {
     rooms_.clear();
+    rooms_.reserve(conductors_.size());
     for (const DrawnConductor& c : conductors_) {
       double nearest = INFINITY;
       for (const DrawnConductor& other : conductors_) {
@@ -545,6 +547,9 @@ class Drawing {
     points_.clear();
     outlines_.clear();
     severities_.clear();
+    points_.reserve(conductors_.size());
+    outlines_.reserve(conductors_.size());
+    severities_.reserve(conductors_.size());
     for (const DrawnConductor& c : conductors_) {
       points_.push_back(screenPoint(c));
       severities_.push_back(findingOf(c.slot));
@@ -883,6 +888,7 @@ class Drawing {
 
   std::vector<NoteLine> noteLines() const {
     std::vector<NoteLine> lines;
+    lines.reserve(conductors_.size() + 2 + findings_.size());
     std::set<std::pair<int, double>> bundles;
     for (const DrawnConductor& c : conductors_) {
       if (c.subconductors > 1 && bundles.insert({c.subconductors, c.spacing}).second) {
