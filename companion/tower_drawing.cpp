@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
-#include <initializer_list>
+#include <cstring>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "companion/line_units.h"
 #include "companion/svg_number.h"
 #include "recordio/cp437.h"
+#include "recordio/fast_paths.h"
 
 namespace torvela::datos {
 namespace {
@@ -38,12 +41,6 @@ constexpr double SmallestMarkerRadius = 1.5;
 const char* const GroundWireColour = "#000000";
 const char* const PhaseColours[2][3] = {{"#c62828", "#a67c00", "#1565c0"}, {"#ef6c00", "#2e7d32", "#7b1fa2"}};
 
-std::string number(double value, int decimals = 2) {
-  std::string text;
-  appendNumber(text, value, decimals);
-  return text;
-}
-
 // Length of the valid UTF-8 sequence at text[at], 0 when there is none.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
@@ -59,46 +56,184 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+// The bytes XML takes as they stand: ASCII, no control character, no markup.
+constexpr std::array<bool, 256> PlainXmlBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 0x80; ++byte) plain[static_cast<std::size_t>(byte)] = true;
+  for (const char c : {'&', '<', '>', '"'}) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}();
+
+bool isPlainXml(std::string_view text) {
+  for (const char c : text) {
+    if (!PlainXmlBytes[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
+
+// A number with 0 to 3 decimals for a Pen.
+struct Fixed {
+  double value;
+  int decimals;
+};
+
+// Writes into room made ahead (SvgText::pen): pieces of text, numbers with
+// 2 decimals or as Fixed, one after the other.
+class Pen {
+ public:
+  explicit Pen(char* at) : at_(at) {}
+
+  // A piece of fixed text, copied by its known length.
+  template <std::size_t Size>
+  Pen& operator<<(const char (&piece)[Size]) {
+    std::memcpy(at_, piece, Size - 1);
+    at_ += Size - 1;
+    return *this;
+  }
+  Pen& operator<<(std::string_view piece) {
+    std::memcpy(at_, piece.data(), piece.size());
+    at_ += piece.size();
+    return *this;
+  }
+  Pen& operator<<(char c) {
+    *at_++ = c;
+    return *this;
+  }
+  Pen& operator<<(int value) {
+    at_ = std::to_chars(at_, at_ + IntegerRoom, value).ptr;
+    return *this;
+  }
+  Pen& operator<<(double value) {
+    at_ = writeNumber(at_, value, 2);
+    return *this;
+  }
+  Pen& operator<<(Fixed number) {
+    at_ = writeNumber(at_, number.value, number.decimals);
+    return *this;
+  }
+
+  char* end() const { return at_; }
+
+  static constexpr std::size_t IntegerRoom = 12;
+
+ private:
+  char* at_;
+};
+
+// The drawing's text as it is written: pieces and numbers put together in
+// a stage on hand, which goes to the text by one append when it fills (a
+// text filled in place would first be cleared, a byte at a time).
+class SvgText {
+ public:
+  explicit SvgText(std::size_t expected) { text_.reserve(expected); }
+
+  // A pen for `numbers` numbers (or integers) and `characters` of text,
+  // the room for them made at once; `put` takes what it wrote.
+  Pen pen(std::size_t numbers, std::size_t characters) {
+    const std::size_t length = numbers * NumberRoom + characters;
+    assert(length <= StageSize);
+    if (StageSize - staged_ < length) flush();
+    limit_ = staged_ + length;
+    return Pen(stage_ + staged_);
+  }
+  void put(const Pen& pen) {
+    staged_ = static_cast<std::size_t>(pen.end() - stage_);
+    assert(staged_ <= limit_);
+  }
+
+  void add(std::string_view piece) {
+    if (piece.size() > StageSize / 2) {
+      flush();
+      text_ += piece;
+      return;
+    }
+    Pen written = pen(0, piece.size());
+    written << piece;
+    put(written);
+  }
+  void number(double value, int decimals) {
+    if (decimals < 0 || decimals > 3) {
+      std::string exact;
+      appendExactNumber(exact, value, decimals);
+      return add(exact);
+    }
+    Pen written = pen(1, 0);
+    written << Fixed{value, decimals};
+    put(written);
+  }
+
+  // Text for XML character data and attributes; control characters, which
+  // XML does not allow, become blanks, and bytes that are not UTF-8 (a file
+  // name can hold any) the replacement character.
+  void escaped(std::string_view text) {
+    // Fast path: 4 K of the 76 K instructions of a drawing, whose texts are nearly all plain ASCII.
+    if (!TORVELA_PLAIN && isPlainXml(text)) return add(text);
+    constexpr std::size_t Chunk = 256;
+    for (std::size_t at = 0; at < text.size();) {
+      // A byte becomes at most 6 ("&quot;"), a sequence begun in the chunk
+      // at most its own length.
+      Pen written = pen(0, 6 * Chunk);
+      for (const std::size_t stop = std::min(text.size(), at + Chunk); at < stop;) {
+        const std::size_t length = utf8SequenceLength(text, at);
+        if (length != 1) {
+          written << (length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(at, length));
+          at += std::max<std::size_t>(length, 1);
+          continue;
+        }
+        const char c = text[at++];
+        switch (c) {
+          case '&':
+            written << "&amp;";
+            break;
+          case '<':
+            written << "&lt;";
+            break;
+          case '>':
+            written << "&gt;";
+            break;
+          case '"':
+            written << "&quot;";
+            break;
+          default:
+            written << (static_cast<unsigned char>(c) < 0x20 ? ' ' : c);
+        }
+      }
+      put(written);
+    }
+  }
+
+  std::string take() {
+    flush();
+    return std::move(text_);
+  }
+
+ private:
+  static constexpr std::size_t StageSize = 4096;
+
+  void flush() {
+    text_.append(stage_, staged_);
+    staged_ = 0;
+  }
+
+  std::string text_;
+  char stage_[StageSize];
+  std::size_t staged_ = 0;
+  std::size_t limit_ = 0;
+};
+
 // A value as it reads best in a note: at most three decimals, no trailing zeros.
 std::string noteNumber(double value) {
-  std::string text = number(value, 3);
+  std::string text;
+  appendNumber(text, value, 3);
   while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.')) text.pop_back();
   return text;
 }
 
-// Text for XML character data and attributes; control characters, which
-// XML does not allow, become blanks, and bytes that are not UTF-8 (a file
-// name can hold any) the replacement character.
-std::string escaped(std::string_view text) {
-  std::string utf8;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = utf8SequenceLength(text, at);
-    utf8 += length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(at, length);
-    at += std::max<std::size_t>(length, 1);
-  }
-  std::string out;
-  for (const char c : utf8) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
-    }
-  }
-  return out;
+std::string numberText(double value, int decimals) {
+  std::string text;
+  appendNumber(text, value, decimals);
+  return text;
 }
-
-std::string caseText(const rio::FixedText<80>& text) { return escaped(rio::toUtf8(text.trimmed())); }
 
 // One conductor as drawn, in the line's position units.
 struct DrawnConductor {
@@ -118,6 +253,7 @@ std::vector<DrawnConductor> drawnConductors(const LineData& line) {
   const double divisor = unitLabels(line.unitSystem).inputDivisor;
   const bool english = line.unitSystem == UnitSystem::English;
   std::vector<DrawnConductor> conductors;
+  conductors.reserve(static_cast<std::size_t>(std::max(std::min(line.conductorCount, MaxConductors), 0)));
   for (int slot = 1; slot <= std::min(line.conductorCount, MaxConductors); ++slot) {
     const ConductorRecord& c = line.slotConductors[slot - 1];
     DrawnConductor drawn{slot,
@@ -213,6 +349,9 @@ struct LabelBox {
   bool reaches(Point point, double radius) const {
     const double dx = std::max(std::fabs(point.x - centre.x) - halfWidth, 0.0);
     const double dy = std::max(std::fabs(point.y - centre.y) - halfHeight, 0.0);
+    // The distance is at least the larger of the two: most boxes are out
+    // of reach by one of them alone.
+    if (dx >= radius || dy >= radius) return false;
     return std::hypot(dx, dy) < radius;
   }
 };
@@ -231,7 +370,20 @@ constexpr std::array<Point, 8> LabelDirections{
     {{1, -0.6}, {1, 0}, {-1, -0.6}, {-1, 0}, {0, -1}, {1, 0.6}, {-1, 0.6}, {0, 1}}};
 constexpr std::array<double, 6> LabelReaches{1, 1.7, 2.6, 4, 6, 9};
 
-std::string severityColour(Severity severity) {
+// The directions above made of length 1.
+const std::array<Point, LabelDirections.size()>& unitLabelDirections() {
+  static const std::array<Point, LabelDirections.size()> units = [] {
+    std::array<Point, LabelDirections.size()> made{};
+    for (std::size_t k = 0; k < LabelDirections.size(); ++k) {
+      const double norm = std::hypot(LabelDirections[k].x, LabelDirections[k].y);
+      made[k] = {LabelDirections[k].x / norm, LabelDirections[k].y / norm};
+    }
+    return made;
+  }();
+  return units;
+}
+
+const char* severityColour(Severity severity) {
   return severity == Severity::Error ? "#c62828" : severity == Severity::Warning ? "#e65100" : "#455a64";
 }
 
@@ -260,10 +412,10 @@ class Drawing {
         findings_(findings),
         failure_(failure) {
     fitPlot();
+    placeOnScreen();
   }
 
   std::string svg() {
-    out_.clear();
     labelsPlaced_.clear();
     header();
     title();
@@ -273,8 +425,8 @@ class Drawing {
     for (const DrawnConductor& c : conductors_) conductor(c);
     legend();
     notes();
-    out_ += "</svg>\n";
-    return out_;
+    out_.add("</svg>\n");
+    return out_.take();
   }
 
  private:
@@ -330,6 +482,7 @@ class Drawing {
   // The rooms of all conductors, once the scale is known.
   void measureRooms() {
     rooms_.clear();
+    rooms_.reserve(conductors_.size());
     for (const DrawnConductor& c : conductors_) {
       double nearest = INFINITY;
       for (const DrawnConductor& other : conductors_) {
@@ -388,79 +541,113 @@ class Drawing {
     return std::max(enlargement, 1.0);
   }
 
+  // What the drawing of each conductor uses again and again, once the plot
+  // has its place: where it is, how far its outline reaches, its ring.
+  void placeOnScreen() {
+    points_.clear();
+    outlines_.clear();
+    severities_.clear();
+    points_.reserve(conductors_.size());
+    outlines_.reserve(conductors_.size());
+    severities_.reserve(conductors_.size());
+    for (const DrawnConductor& c : conductors_) {
+      points_.push_back(screenPoint(c));
+      severities_.push_back(findingOf(c.slot));
+      outlines_.push_back(drawnRadius(c, enlargement_) + (severities_.back() ? RingGap + 1 : 0));
+    }
+    for (std::size_t k = 0; k < caseTexts_.size(); ++k) caseTexts_[k] = rio::toUtf8(line_.caseTexts[k].trimmed());
+    labelsPlaced_.reserve(conductors_.size());
+  }
+
+  std::size_t indexOf(const DrawnConductor& c) const { return static_cast<std::size_t>(&c - conductors_.data()); }
+
   // ---- output
 
   void header() {
-    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + number(canvasWidth_, 0) +
-            "\" height=\"" + number(canvasHeight_, 0) + "\" viewBox=\"0 0 " + number(canvasWidth_, 0) + " " +
-            number(canvasHeight_, 0) + "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\">\n";
-    out_ += "<title>" + caseText(line_.caseTexts[0]) + " - " + caseText(line_.caseTexts[1]) + "</title>\n";
-    out_ += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    Pen pen = out_.pen(4, 256);
+    pen << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << Fixed{canvasWidth_, 0}
+        << "\" height=\"" << Fixed{canvasHeight_, 0} << "\" viewBox=\"0 0 " << Fixed{canvasWidth_, 0} << ' '
+        << Fixed{canvasHeight_, 0} << "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\">\n<title>";
+    out_.put(pen);
+    out_.escaped(caseTexts_[0]);
+    out_.add(" - ");
+    out_.escaped(caseTexts_[1]);
+    out_.add("</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
   }
 
-  void put(double value, int decimals = 2) { appendNumber(out_, value, decimals); }
-
-  // "<NAME KEY="NUMBER"... ATTRIBUTES", the element left open.
-  void openElement(std::string_view name, std::initializer_list<std::pair<std::string_view, double>> numbers,
-                   std::string_view attributes) {
-    out_ += '<';
-    out_ += name;
-    for (const auto& [key, value] : numbers) {
-      out_ += ' ';
-      out_ += key;
-      out_ += "=\"";
-      put(value);
-      out_ += '"';
-    }
-    out_ += ' ';
-    out_ += attributes;
+  // "<text x="X" y="Y" ATTRIBUTES>": the content and endText follow.
+  void startText(double x, double y, std::string_view attributes) {
+    Pen pen = out_.pen(2, 32 + attributes.size());
+    pen << "<text x=\"" << x << "\" y=\"" << y << "\" " << attributes << '>';
+    out_.put(pen);
   }
+  void endText() { out_.add("</text>\n"); }
 
   void text(double x, double y, std::string_view content, std::string_view attributes) {
-    openElement("text", {{"x", x}, {"y", y}}, attributes);
-    out_ += '>';
-    out_ += content;
-    out_ += "</text>\n";
+    Pen pen = out_.pen(2, 48 + attributes.size() + content.size());
+    pen << "<text x=\"" << x << "\" y=\"" << y << "\" " << attributes << '>' << content << "</text>\n";
+    out_.put(pen);
+  }
+  void escapedText(double x, double y, std::string_view content, std::string_view attributes) {
+    startText(x, y, attributes);
+    out_.escaped(content);
+    endText();
   }
 
   void title() {
-    text(LeftMargin, 30, caseText(line_.caseTexts[0]), "font-size=\"18\" font-weight=\"bold\"");
-    text(LeftMargin, 54, caseText(line_.caseTexts[1]), "font-size=\"15\"");
-    text(LeftMargin, 76,
-         escaped(sourceName_) + " \xE2\x80\x94 " + escaped(rio::toUtf8(line_.unitSystemName.trimmed())) +
-             ", cross-section to scale, positions in " + units_.position,
-         "font-size=\"12\" fill=\"#444444\"");
+    escapedText(LeftMargin, 30, caseTexts_[0], "font-size=\"18\" font-weight=\"bold\"");
+    escapedText(LeftMargin, 54, caseTexts_[1], "font-size=\"15\"");
+    startText(LeftMargin, 76, "font-size=\"12\" fill=\"#444444\"");
+    out_.escaped(sourceName_);
+    out_.add(" \xE2\x80\x94 ");
+    out_.escaped(rio::toUtf8(line_.unitSystemName.trimmed()));
+    out_.add(", cross-section to scale, positions in ");
+    out_.add(units_.position);
+    endText();
     double y = TopMargin + 6;
     for (const std::string& banner : bannerLines_) {
-      text(LeftMargin, y, escaped(banner),
-           "class=\"not-calculated\" font-size=\"13\" font-weight=\"bold\" fill=\"#c62828\"");
+      escapedText(LeftMargin, y, banner,
+                  "class=\"not-calculated\" font-size=\"13\" font-weight=\"bold\" fill=\"#c62828\"");
       y += NoteLineHeight;
     }
   }
 
+  // "<line x1=... y2="Y2" ": its other attributes and "/>" follow.
+  static void startLine(Pen& pen, double x1, double y1, double x2, double y2) {
+    pen << "<line x1=\"" << x1 << "\" y1=\"" << y1 << "\" x2=\"" << x2 << "\" y2=\"" << y2 << "\" ";
+  }
+
   void line(double x1, double y1, double x2, double y2, std::string_view attributes) {
-    openElement("line", {{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}}, attributes);
-    out_ += "/>\n";
+    Pen pen = out_.pen(4, 48 + attributes.size());
+    startLine(pen, x1, y1, x2, y2);
+    pen << attributes << "/>\n";
+    out_.put(pen);
   }
 
   void grid() {
-    out_ += "<g font-size=\"12\" fill=\"#222222\">\n";
+    out_.add("<g font-size=\"12\" fill=\"#222222\">\n");
     const int xDecimals = tickDecimals(xTicks_.step);
     for (double x = std::ceil(xTicks_.low / xTicks_.step - 1e-9) * xTicks_.step;
          x <= xTicks_.high + 1e-9 * xTicks_.step; x += xTicks_.step) {
-      line(screenX(x), top_, screenX(x), bottom(), "stroke=\"#dddddd\" stroke-width=\"1\"");
-      line(screenX(x), bottom(), screenX(x), bottom() + 5, "stroke=\"#222222\" stroke-width=\"1\"");
-      text(screenX(x), bottom() + 19, number(x, xDecimals), "class=\"tick-x\" text-anchor=\"middle\"");
+      const double at = screenX(x);
+      line(at, top_, at, bottom(), "stroke=\"#dddddd\" stroke-width=\"1\"");
+      line(at, bottom(), at, bottom() + 5, "stroke=\"#222222\" stroke-width=\"1\"");
+      startText(at, bottom() + 19, "class=\"tick-x\" text-anchor=\"middle\"");
+      out_.number(x, xDecimals);
+      endText();
     }
     const int yDecimals = tickDecimals(yTicks_.step);
     for (double y = std::ceil(yTicks_.low / yTicks_.step - 1e-9) * yTicks_.step;
          y <= yTicks_.high + 1e-9 * yTicks_.step; y += yTicks_.step) {
-      line(LeftMargin, screenY(y), LeftMargin + plotWidth_, screenY(y), "stroke=\"#dddddd\" stroke-width=\"1\"");
-      line(LeftMargin - 5, screenY(y), LeftMargin, screenY(y), "stroke=\"#222222\" stroke-width=\"1\"");
-      text(LeftMargin - 8, screenY(y) + 4, number(y, yDecimals), "class=\"tick-y\" text-anchor=\"end\"");
+      const double at = screenY(y);
+      line(LeftMargin, at, LeftMargin + plotWidth_, at, "stroke=\"#dddddd\" stroke-width=\"1\"");
+      line(LeftMargin - 5, at, LeftMargin, at, "stroke=\"#222222\" stroke-width=\"1\"");
+      startText(LeftMargin - 8, at + 4, "class=\"tick-y\" text-anchor=\"end\"");
+      out_.number(y, yDecimals);
+      endText();
     }
-    out_ += "</g>\n";
+    out_.add("</g>\n");
   }
 
   // The ground line and, below it, hatching at 45 degrees cut at the frame.
@@ -468,7 +655,7 @@ class Drawing {
     const double y = screenY(0);
     const double right = LeftMargin + plotWidth_;
     const double depth = bottom() - y;
-    out_ += "<g id=\"hatching\" stroke=\"#6d4c41\" stroke-width=\"1\">\n";
+    out_.add("<g id=\"hatching\" stroke=\"#6d4c41\" stroke-width=\"1\">\n");
     for (double x = LeftMargin + 4; x < right + depth; x += 10) {
       // From (x, y) down to the left; the part outside the frame is left out.
       const double startX = std::min(x, right);
@@ -477,25 +664,28 @@ class Drawing {
       const double endY = y + (x - endX);
       if (startY < endY) line(startX, startY, endX, endY, "");
     }
-    out_ += "</g>\n";
+    out_.add("</g>\n");
     line(LeftMargin, y, right, y, "id=\"ground\" stroke=\"#6d4c41\" stroke-width=\"3\"");
     text(LeftMargin + 6, y - 6, "ground", "font-size=\"12\" fill=\"#6d4c41\"");
   }
 
   void axes() {
-    out_ += "<rect id=\"frame\" x=\"" + number(LeftMargin) + "\" y=\"" + number(top_) + "\" width=\"" +
-            number(plotWidth_) + "\" height=\"" + number(plotHeight_) +
-            "\" fill=\"none\" stroke=\"#222222\" stroke-width=\"1\"/>\n";
-    text(LeftMargin + plotWidth_ / 2, bottom() + 40, std::string("horizontal position x (") + units_.position + ")",
-         "font-size=\"13\" text-anchor=\"middle\"");
+    const std::string_view position = units_.position;
     const double middle = top_ + plotHeight_ / 2;
-    text(24, middle, std::string("height (") + units_.position + ")",
-         "font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 24 " + number(middle) + ")\"");
+    Pen pen = out_.pen(7, 400 + 2 * position.size());
+    pen << "<rect id=\"frame\" x=\"" << LeftMargin << "\" y=\"" << top_ << "\" width=\"" << plotWidth_ << "\" height=\""
+        << plotHeight_ << "\" fill=\"none\" stroke=\"#222222\" stroke-width=\"1\"/>\n";
+    pen << "<text x=\"" << LeftMargin + plotWidth_ / 2 << "\" y=\"" << bottom() + 40
+        << "\" font-size=\"13\" text-anchor=\"middle\">horizontal position x (" << position << ")</text>\n";
+    pen << "<text x=\"" << 24.0 << "\" y=\"" << middle
+        << "\" font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 24 " << middle << ")\">height ("
+        << position << ")</text>\n";
+    out_.put(pen);
   }
 
-  void circle(double x, double y, double r, std::string_view attributes) {
-    openElement("circle", {{"cx", x}, {"cy", y}, {"r", r}}, attributes);
-    out_ += "/>\n";
+  // "<circle cx=... r="R" ": its other attributes and "/>" follow.
+  static void startCircle(Pen& pen, double x, double y, double r) {
+    pen << "<circle cx=\"" << x << "\" cy=\"" << y << "\" r=\"" << r << "\" ";
   }
 
   // The worst severity of the findings about a slot, if any.
@@ -510,55 +700,65 @@ class Drawing {
   }
 
   // How far from its centre a conductor is drawn, its ring included.
-  double outline(const DrawnConductor& c) const {
-    return drawnRadius(c, enlargement_) + (findingOf(c.slot) ? RingGap + 1 : 0);
-  }
+  double outline(const DrawnConductor& c) const { return outlines_[indexOf(c)]; }
 
   // A conductor is a group placed at its position; its parts are drawn
   // around the group's origin.
   void conductor(const DrawnConductor& c) {
     if (!isDrawn(c)) return;
-    const Point at = screenPoint(c);
-    const std::string colour = c.colour;
-    out_ += "<g id=\"slot" + std::to_string(c.slot) + "\" transform=\"translate(" + number(at.x) + " " + number(at.y) +
-            ")\">\n";
+    const Point at = points_[indexOf(c)];
+    const std::string_view colour = c.colour;
+    Pen pen = out_.pen(9, 400);
+    pen << "<g id=\"slot" << c.slot << "\" transform=\"translate(" << at.x << ' ' << at.y << ")\">\n";
     if (c.role.groundWire) {
-      const std::string r = number(drawnRadius(c, enlargement_));
-      out_ += "<path d=\"M 0 -" + r + " L " + r + " 0 L 0 " + r + " L -" + r + " 0 Z\" fill=\"#000000\"/>\n";
+      const double r = drawnRadius(c, enlargement_);
+      pen << "<path d=\"M 0 -" << r << " L " << r << " 0 L 0 " << r << " L -" << r << " 0 Z\" fill=\"#000000\"/>\n";
     } else if (c.subconductors == 1) {
-      circle(0, 0, drawnRadius(c, enlargement_), "fill=\"" + colour + "\" stroke=\"#000000\" stroke-width=\"0.8\"");
-    } else {
-      bundle(c);
+      startCircle(pen, 0, 0, drawnRadius(c, enlargement_));
+      pen << "fill=\"" << colour << "\" stroke=\"#000000\" stroke-width=\"0.8\"/>\n";
     }
-    if (const std::optional<Severity> severity = findingOf(c.slot)) {
-      circle(0, 0, drawnRadius(c, enlargement_) + RingGap,
-             "class=\"ring\" fill=\"none\" stroke=\"" + severityColour(*severity) + "\" stroke-width=\"2\"");
+    out_.put(pen);
+    if (!c.role.groundWire && c.subconductors != 1) bundle(c);
+    if (const std::optional<Severity> severity = severities_[indexOf(c)]) {
+      Pen ring = out_.pen(3, 128);
+      startCircle(ring, 0, 0, drawnRadius(c, enlargement_) + RingGap);
+      ring << "class=\"ring\" fill=\"none\" stroke=\"" << std::string_view(severityColour(*severity))
+           << "\" stroke-width=\"2\"/>\n";
+      out_.put(ring);
     }
     label(c, at);
-    out_ += "</g>\n";
+    out_.add("</g>\n");
   }
 
   // Whether a label centred at `centre` stands nearer its own conductor
   // than any other (conductors at one place aside), clear of the other
   // labels and of every conductor, inside the frame.
   bool labelFits(const DrawnConductor& own, const LabelBox& box, bool insideFrame) const {
-    const Point ownAt = screenPoint(own);
-    for (const DrawnConductor& other : conductors_) {
-      if (!isDrawn(other)) continue;
-      const Point otherAt = screenPoint(other);
-      const double gap = &other == &own ? 0 : LabelGap;
-      if (box.reaches(otherAt, outline(other) + gap)) return false;
-      if (&other != &own && distance(ownAt, otherAt) > 0.5 &&
-          distance(box.centre, ownAt) + 1 >= distance(box.centre, otherAt)) {
-        return false;
-      }
+    if (insideFrame &&
+        !(box.centre.x - box.halfWidth >= LeftMargin && box.centre.x + box.halfWidth <= LeftMargin + plotWidth_ &&
+          box.centre.y - box.halfHeight >= top_ && box.centre.y + box.halfHeight <= bottom())) {
+      return false;
     }
     for (const LabelBox& placed : labelsPlaced_) {
       if (box.overlaps(placed)) return false;
     }
-    return !insideFrame ||
-           (box.centre.x - box.halfWidth >= LeftMargin && box.centre.x + box.halfWidth <= LeftMargin + plotWidth_ &&
-            box.centre.y - box.halfHeight >= top_ && box.centre.y + box.halfHeight <= bottom());
+    const Point ownAt = points_[indexOf(own)];
+    const double ownDistance = distance(box.centre, ownAt);
+    for (std::size_t k = 0; k < conductors_.size(); ++k) {
+      const DrawnConductor& other = conductors_[k];
+      if (!isDrawn(other)) continue;
+      const Point otherAt = points_[k];
+      const bool isOwn = &other == &own;
+      if (box.reaches(otherAt, outlines_[k] + (isOwn ? 0 : LabelGap))) return false;
+      if (isOwn) continue;
+      // The distance to the other is at least the larger of its two parts:
+      // mostly enough to see that it lies farther than the own one.
+      if (std::max(std::fabs(box.centre.x - otherAt.x), std::fabs(box.centre.y - otherAt.y)) > ownDistance + 1) {
+        continue;
+      }
+      if (ownDistance + 1 >= distance(box.centre, otherAt) && distance(ownAt, otherAt) > 0.5) return false;
+    }
+    return true;
   }
 
   // The label's box: near its conductor where there is room, farther out
@@ -566,16 +766,19 @@ class Drawing {
   LabelBox labelPlace(const DrawnConductor& c, Point at, std::size_t characters) {
     const double halfWidth = 4.6 * static_cast<double>(characters) + 1;
     const double halfHeight = 8;
+    const std::array<Point, LabelDirections.size()>& directions = unitLabelDirections();
+    // How far the box stands off in each direction at the nearest reach.
+    std::array<double, LabelDirections.size()> clearances{};
+    for (std::size_t k = 0; k < directions.size(); ++k) {
+      clearances[k] =
+          outline(c) + LabelGap +
+          std::min(halfWidth / std::fabs(directions[k].x + 1e-9), halfHeight / std::fabs(directions[k].y + 1e-9));
+    }
     for (const bool insideFrame : {true, false}) {
       for (const double reach : LabelReaches) {
-        for (const Point direction : LabelDirections) {
-          const double norm = std::hypot(direction.x, direction.y);
-          const double clearance = outline(c) + LabelGap +
-                                   std::min(halfWidth / std::fabs(direction.x / norm + 1e-9),
-                                            halfHeight / std::fabs(direction.y / norm + 1e-9));
-          const double along = clearance * reach;
-          const LabelBox box{
-              {at.x + direction.x / norm * along, at.y + direction.y / norm * along}, halfWidth, halfHeight};
+        for (std::size_t k = 0; k < directions.size(); ++k) {
+          const double along = clearances[k] * reach;
+          const LabelBox box{{at.x + directions[k].x * along, at.y + directions[k].y * along}, halfWidth, halfHeight};
           if (labelFits(c, box, insideFrame)) return box;
         }
       }
@@ -600,55 +803,68 @@ class Drawing {
     const Point offset{box.centre.x - at.x, box.centre.y - at.y};
     const double apart = std::hypot(offset.x, offset.y);
     const double edge = outline(c) + 1;
+    const std::string_view colour = c.colour;
+    Pen pen = out_.pen(6, 256 + c.role.label.size());
     // A label moved away from its conductor is tied to it by a leader line.
     const double nearLabel = std::min(box.halfWidth / (std::fabs(offset.x) / apart + 1e-9),
                                       box.halfHeight / (std::fabs(offset.y) / apart + 1e-9));
     if (apart - nearLabel > edge + 2 * LabelGap + 2) {
       const double from = edge / apart, to = (apart - nearLabel - 1) / apart;
-      line(offset.x * from, offset.y * from, offset.x * to, offset.y * to,
-           std::string("class=\"leader\" stroke=\"") + c.colour + "\" stroke-width=\"0.8\"");
+      startLine(pen, offset.x * from, offset.y * from, offset.x * to, offset.y * to);
+      pen << "class=\"leader\" stroke=\"" << colour << "\" stroke-width=\"0.8\"/>\n";
     }
-    text(offset.x, offset.y + LabelBaselineDrop, c.role.label,
-         "class=\"label\" text-anchor=\"middle\" font-size=\"" + number(LabelFontSize, 0) +
-             "\" font-weight=\"bold\" fill=\"" + c.colour + "\"");
+    pen << "<text x=\"" << offset.x << "\" y=\"" << offset.y + LabelBaselineDrop
+        << "\" class=\"label\" text-anchor=\"middle\" font-size=\"" << Fixed{LabelFontSize, 0}
+        << "\" font-weight=\"bold\" fill=\"" << colour << "\">" << c.role.label << "</text>\n";
+    out_.put(pen);
   }
 
   void bundle(const DrawnConductor& c) {
     const double r = bundleScreenRadius(c, enlargement_);
     const double subRadius = subconductorRadius(c, enlargement_);
-    const std::string colour = c.colour;
-    circle(0, 0, r,
-           "class=\"bundle\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"0.8\" stroke-dasharray=\"2,2\"");
+    const std::string_view colour = c.colour;
+    Pen pen = out_.pen(3, 160);
+    startCircle(pen, 0, 0, r);
+    pen << "class=\"bundle\" fill=\"none\" stroke=\"" << colour
+        << "\" stroke-width=\"0.8\" stroke-dasharray=\"2,2\"/>\n";
+    out_.put(pen);
     const int n = c.subconductors;
     const double offset = (n % 2 == 0) ? Pi / n - Pi / 2 : Pi / 2;
     for (int k = 0; k < n; ++k) {
       const double angle = offset + 2 * Pi * k / n;
-      circle(r * std::cos(angle), -r * std::sin(angle), subRadius,
-             "class=\"subconductor\" fill=\"" + colour + "\" stroke=\"#000000\" stroke-width=\"0.6\"");
+      Pen sub = out_.pen(3, 160);
+      startCircle(sub, r * std::cos(angle), -r * std::sin(angle), subRadius);
+      sub << "class=\"subconductor\" fill=\"" << colour << "\" stroke=\"#000000\" stroke-width=\"0.6\"/>\n";
+      out_.put(sub);
     }
   }
 
   void legend() {
     double y = top_ + 16;
     const double x = LeftMargin + plotWidth_ + 24;
-    std::set<std::string> shown;
+    std::vector<std::string_view> shown;
+    shown.reserve(conductors_.size());
     text(x, y, "Conductors", "font-size=\"13\" font-weight=\"bold\"");
     for (const DrawnConductor& c : conductors_) {
-      if (!shown.insert(c.role.label).second) continue;
+      if (std::find(shown.begin(), shown.end(), c.role.label) != shown.end()) continue;
+      shown.push_back(c.role.label);
       y += 20;
+      Pen pen = out_.pen(6, 320 + c.role.label.size());
       if (c.role.groundWire) {
-        out_ +=
-            "<path d=\"M " + number(x + 6) + " " + number(y - 11) + " l 6 6 l -6 6 l -6 -6 Z\" fill=\"#000000\"/>\n";
+        pen << "<path d=\"M " << x + 6 << ' ' << y - 11 << " l 6 6 l -6 6 l -6 -6 Z\" fill=\"#000000\"/>\n";
       } else {
-        circle(x + 6, y - 5, 6, std::string("fill=\"") + c.colour + "\" stroke=\"#000000\" stroke-width=\"0.8\"");
+        startCircle(pen, x + 6, y - 5, 6.0);
+        pen << "fill=\"" << std::string_view(c.colour) << "\" stroke=\"#000000\" stroke-width=\"0.8\"/>\n";
       }
-      std::string what = "ground wire (slot " + std::to_string(c.slot) + ")";
-      if (!c.role.groundWire) {
-        what = "phase ";
-        what += c.role.phase;
-        what += ", circuit " + std::to_string(c.role.circuit);
+      pen << "<text x=\"" << x + 18 << "\" y=\"" << y << "\" font-size=\"12\"><tspan font-weight=\"bold\">"
+          << c.role.label << "</tspan> ";
+      if (c.role.groundWire) {
+        pen << "ground wire (slot " << c.slot << ')';
+      } else {
+        pen << "phase " << c.role.phase << ", circuit " << c.role.circuit;
       }
-      text(x + 18, y, "<tspan font-weight=\"bold\">" + c.role.label + "</tspan> " + what, "font-size=\"12\"");
+      pen << "</text>\n";
+      out_.put(pen);
     }
   }
 
@@ -672,12 +888,13 @@ class Drawing {
 
   std::vector<NoteLine> noteLines() const {
     std::vector<NoteLine> lines;
+    lines.reserve(conductors_.size() + 2 + findings_.size());
     std::set<std::pair<int, double>> bundles;
     for (const DrawnConductor& c : conductors_) {
       if (c.subconductors > 1 && bundles.insert({c.subconductors, c.spacing}).second) {
         lines.push_back({"Bundle of " + std::to_string(c.subconductors) + " sub-conductors " +
                              noteNumber(c.spacingAsRead) + " " + units_.spacing + " apart, drawn enlarged \xC3\x97" +
-                             number(enlargement_, 0) + " around its centre.",
+                             numberText(enlargement_, 0) + " around its centre.",
                          {}});
       }
     }
@@ -697,9 +914,14 @@ class Drawing {
   void notes() {
     double y = bottom() + BottomMargin + 4;
     for (const NoteLine& note : noteLines_) {
-      const std::string colour = note.severity ? severityColour(*note.severity) : "#333333";
-      text(LeftMargin, y, escaped(note.text),
-           std::string(note.severity ? "class=\"finding\" " : "") + "font-size=\"12\" fill=\"" + colour + "\"");
+      Pen pen = out_.pen(2, 96);
+      pen << "<text x=\"" << LeftMargin << "\" y=\"" << y << "\" ";
+      if (note.severity) pen << "class=\"finding\" ";
+      pen << "font-size=\"12\" fill=\"" << std::string_view(note.severity ? severityColour(*note.severity) : "#333333")
+          << "\">";
+      out_.put(pen);
+      out_.escaped(note.text);
+      endText();
       y += NoteLineHeight;
     }
   }
@@ -711,7 +933,12 @@ class Drawing {
   std::vector<double> rooms_;
   const CheckFindings& findings_;
   std::string failure_;
-  std::string out_;
+  std::vector<Point> points_;
+  std::vector<double> outlines_;
+  std::vector<std::optional<Severity>> severities_;
+  std::array<std::string, 2> caseTexts_;
+  // About the size of a drawing with a few notes.
+  SvgText out_{12 * 1024};
   std::vector<LabelBox> labelsPlaced_;
   std::vector<NoteLine> noteLines_;
   std::vector<std::string> bannerLines_;

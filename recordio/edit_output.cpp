@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "recordio/decimal_digits.h"
 #include "recordio/fast_paths.h"
 #include "recordio/short_bytes.h"
 
@@ -24,45 +25,12 @@ void placeRightJustified(char* field, std::string_view text, int width) {
   copyBytes(field + blanks, text.data(), text.size());
 }
 
-// "00" .. "99": the digits are made two at a time, from one division by 100.
-constexpr std::array<char, 200> DigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 // " 0" .. " 9", "10" .. "99": a number below 100 right-justified in two bytes.
 constexpr std::array<char, 200> BlankedPairs = [] {
   std::array<char, 200> pairs = DigitPairs;
   for (std::size_t i = 0; i < 10; ++i) pairs[2 * i] = ' ';
   return pairs;
 }();
-
-// Puts the two last digits of `value` before `at` and takes them off `value`.
-template <class Unsigned>
-char* pushPairBefore(Unsigned& value, char* at) {
-  const auto pair = 2 * static_cast<std::size_t>(value % 100);
-  value /= 100;
-  at -= 2;
-  std::memcpy(at, &DigitPairs[pair], 2);
-  return at;
-}
-
-// Decimal digits of `value` placed before `end`; returns where they begin.
-template <class Unsigned>
-char* digitsBefore(Unsigned value, char* end) {
-  char* at = end;
-  while (value >= 100) at = pushPairBefore(value, at);
-  if (value >= 10) {
-    at = pushPairBefore(value, at);
-  } else {
-    *--at = static_cast<char>('0' + static_cast<int>(value));
-  }
-  return at;
-}
 
 // Digits of `value`, `count` of them with leading zeros, into `to`.
 template <class Unsigned>

@@ -46,6 +46,15 @@ TEST(SvgNumber, TiesAndZerosAsTheExactValueRounds) {
   }
 }
 
+// Every digit of the largest doubles: the longest texts there are.
+TEST(SvgNumber, TheLargestValuesInFull) {
+  for (const double value : {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}) {
+    for (int decimals = 0; decimals <= 3; ++decimals) {
+      EXPECT_EQ(written(value, decimals), reference(value, decimals)) << decimals << " decimals";
+    }
+  }
+}
+
 TEST(SvgNumber, NotFiniteIsZero) {
   EXPECT_EQ(written(std::numeric_limits<double>::quiet_NaN(), 2), "0.00");
   EXPECT_EQ(written(-std::numeric_limits<double>::infinity(), 0), "0");
