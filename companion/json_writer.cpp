@@ -24,42 +24,10 @@ char* writeExponent(char* out, int exponent) {
   return out;
 }
 
-// "00" to "99".
-constexpr char DigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The decimal digits of a value of at most ten digits, two a step from the
-// last; returns their count.
-int writeDigits(char* out, std::uint32_t value) {
-  const int count = value < 10          ? 1
-                    : value < 100       ? 2
-                    : value < 1000      ? 3
-                    : value < 10000     ? 4
-                    : value < 100000    ? 5
-                    : value < 1000000   ? 6
-                    : value < 10000000  ? 7
-                    : value < 100000000 ? 8
-                    : value < 1000000000 ? 9
-                                         : 10;
-  char* p = out + count;
-  for (; value >= 100; value /= 100) {
-    p -= 2;
-    std::memcpy(p, DigitPairs + 2 * (value % 100), 2);
-  }
-  if (value >= 10) {
-    std::memcpy(p - 2, DigitPairs + 2 * value, 2);
-  } else {
-    p[-1] = static_cast<char>('0' + value);
-  }
-  return count;
-}
-
-// The copies of a fixed length below read up to LargestPlainPoint + DigitsCopy
-// digits and write up to 22 characters after a sign.
+// The copies of a fixed length below read up to DigitsCopy characters after
+// the ninth digit of a buffer, and write up to 22 characters after a sign.
 constexpr std::size_t DigitsCopy = 16;
-constexpr int DigitsSize = LargestPlainPoint + DigitsCopy;
+constexpr int DigitsSize = 9 + DigitsCopy;
 static_assert(1 + 22 <= ShortestDecimalSize);
 
 // The digits d1 d2 ... dk of value = 0.d1...dk * 10^point, laid out. The
@@ -97,22 +65,20 @@ char* layOut(char* out, const char* digits, int count, int point) {
 
 #if TORVELA_PLAIN
 
-// The digits from the library's shortest text in the form d.ddde+XX.
-ShortestDigits libraryDigits(float value) {
+// The digits of the library's shortest text in the form d.ddde+XX, and the
+// place of the point as layOut takes it; returns the count of digits.
+int libraryDigits(char* digits, float value, int& point) {
   char scientific[ShortestDecimalSize];
   const char* end = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
-  ShortestDigits d{0, 0};
+  int count = 0;
   const char* p = scientific;
-  int fractionDigits = 0;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') {
-      d.digits = 10 * d.digits + static_cast<std::uint32_t>(*p - '0');
-      fractionDigits += p != scientific;
-    }
+  digits[count++] = *p++;
+  if (*p == '.')
+    for (++p; *p != 'e'; ++p) digits[count++] = *p;
   int exponent = 0;
   for (const char* q = p + 2; q != end; ++q) exponent = 10 * exponent + (*q - '0');
-  d.exponent = (p[1] == '-' ? -exponent : exponent) - fractionDigits;
-  return d;
+  point = (p[1] == '-' ? -exponent : exponent) + 1;
+  return count;
 }
 
 #else
@@ -298,13 +264,44 @@ ShortestDigits computedDigits(float value) {
   return {output, e10 + removed};
 }
 
+// The decimal digits of a value below 10^9 as characters, all at once in the
+// bytes of a 64-bit integer (two 32-bit halves of four digits, then 16-bit
+// quarters of two, then bytes of one), rather than a division a digit pair:
+// saves about 40 instructions a number. Writes nine characters, the leading
+// zeros among them, and returns where the digits start.
+const char* nineDigits(char* out, std::uint32_t value) {
+  const std::uint32_t first = value / 100000000;
+  const std::uint32_t rest = value % 100000000;
+  std::uint64_t x = (rest / 10000) | (static_cast<std::uint64_t>(rest % 10000) << 32);
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007f0000007fu;
+  x = hundreds | ((x - 100 * hundreds) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000f000f000f000fu;
+  x = tens | ((x - 10 * tens) << 8);
+  // Byte k of x (from the low end) is now digit k of the eight.
+  const int leadingZeros = first != 0 ? -1 : std::countr_zero(x) / 8;
+  x |= 0x3030303030303030u;
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int k = 0; k < 8; ++k) swapped |= ((x >> (8 * k)) & 0xff) << (56 - 8 * k);
+    x = swapped;
+  }
+  out[0] = static_cast<char>('0' + first);
+  std::memcpy(out + 1, &x, 8);
+  return out + 1 + leadingZeros;
+}
+
 #endif
 
 }  // namespace
 
 ShortestDigits shortestDigits(float value) {
 #if TORVELA_PLAIN
-  return libraryDigits(value);
+  char digits[ShortestDecimalSize];
+  int point = 0;
+  const int count = libraryDigits(digits, value, point);
+  ShortestDigits d{0, point - count};
+  for (int k = 0; k < count; ++k) d.digits = 10 * d.digits + static_cast<std::uint32_t>(digits[k] - '0');
+  return d;
 #else
   return computedDigits(value);
 #endif
@@ -316,10 +313,17 @@ char* writeShortestDecimal(char* first, float value) {
     value = -value;
   }
   if (value == 0.0f) return std::copy_n("0.0", 3, first);
-  const ShortestDigits d = shortestDigits(value);
   char digits[DigitsSize] = {};
-  const int count = writeDigits(digits, d.digits);
-  return layOut(first, digits, count, d.exponent + count);
+#if TORVELA_PLAIN
+  int point = 0;
+  const int count = libraryDigits(digits, value, point);
+  return layOut(first, digits, count, point);
+#else
+  const ShortestDigits d = computedDigits(value);
+  const char* start = nineDigits(digits, d.digits);
+  const int count = static_cast<int>(digits + 9 - start);
+  return layOut(first, start, count, d.exponent + count);
+#endif
 }
 
 std::string shortestDecimal(float value) {
@@ -349,26 +353,19 @@ void JsonWriter::grow(std::size_t size) {
 
 void JsonWriter::tooDeep() { throw std::logic_error("JSON nested too deep"); }
 
-void JsonWriter::number(float value) {
-  if (!std::isfinite(value)) return plainText(shortestDecimal(value));
-  char* p = beforeValue(ShortestDecimalSize);
-#if TORVELA_PLAIN
-  next_ = writeShortestDecimal(p, value);
-#else
+void JsonWriter::nonFinite(float value) { plainText(shortestDecimal(value)); }
+
+#if !TORVELA_PLAIN
+void JsonWriter::newNumber(char* p, float value) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  RecentNumber& recent = recentNumbers_[(bits * 2654435761u) >> (32 - RecentNumberBits)];
-  if (recent.size == 0 || recent.bits != bits) {
-    char* end = writeShortestDecimal(p, value);
-    recent.bits = bits;
-    recent.size = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(end - p, sizeof recent.text));
-    std::memcpy(recent.text, p, sizeof recent.text);
-    next_ = end;
-  } else {
-    std::memcpy(p, recent.text, sizeof recent.text);
-    next_ = p + recent.size;
-  }
-#endif
+  RecentNumber& recent = recentNumber(bits);
+  char* end = writeShortestDecimal(p, value);
+  recent.bits = bits;
+  recent.size = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(end - p, sizeof recent.text));
+  std::memcpy(recent.text, p, sizeof recent.text);
+  next_ = end;
 }
+#endif
 
 void JsonWriter::integer(std::int64_t value) {
   char* p = beforeValue(24);
@@ -378,6 +375,12 @@ void JsonWriter::integer(std::int64_t value) {
 // The library's serializer escapes the few texts read from files, with its
 // rules for bytes that are not UTF-8.
 void JsonWriter::text(std::string_view value) {
+  // Printable ASCII without a quote or backslash is its own text: saves the
+  // library's document, about 1,500 instructions a text.
+  if (!TORVELA_PLAIN && std::all_of(value.begin(), value.end(), [](char c) {
+        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+      }))
+    return plainText(value);
   const std::string escaped = nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   char* p = beforeValue(escaped.size());
   std::memcpy(p, escaped.data(), escaped.size());

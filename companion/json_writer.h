@@ -6,6 +6,8 @@
 // for empty containers).
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -71,7 +73,22 @@ class JsonWriter {
 
   // A finite float as its shortest decimal; JSON has no NaN and no infinity,
   // so those become the strings "NaN", "Infinity" and "-Infinity".
-  void number(float value);
+  void number(float value) {
+    if (!std::isfinite(value)) return nonFinite(value);
+    char* p = beforeValue(ShortestDecimalSize);
+#if TORVELA_PLAIN
+    next_ = writeShortestDecimal(p, value);
+#else
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const RecentNumber& recent = recentNumber(bits);
+    if (recent.size != 0 && recent.bits == bits) {
+      std::memcpy(p, recent.text, sizeof recent.text);
+      next_ = p + recent.size;
+    } else {
+      newNumber(p, value);
+    }
+#endif
+  }
   void integer(std::int64_t value);
   // Any text, escaped; bytes that are not UTF-8 become U+FFFD.
   void text(std::string_view value);
@@ -144,6 +161,9 @@ class JsonWriter {
     if (depth_ == 0) finish();
   }
   [[noreturn]] static void tooDeep();
+  void nonFinite(float value);
+  // A number not among the recent ones, written at p and kept.
+  void newNumber(char* p, float value);
 
 #if !TORVELA_PLAIN
   // The texts of numbers written lately, by the bits of the float: most
@@ -156,6 +176,9 @@ class JsonWriter {
   };
   static constexpr int RecentNumberBits = 7;
   std::array<RecentNumber, 1 << RecentNumberBits> recentNumbers_{};
+  RecentNumber& recentNumber(std::uint32_t bits) {
+    return recentNumbers_[(bits * 2654435761u) >> (32 - RecentNumberBits)];
+  }
 #endif
 
   std::string& out_;
