@@ -264,6 +264,13 @@ ShortestDigits computedDigits(float value) {
   return {output, e10 + removed};
 }
 
+constexpr std::uint64_t byteSwap(std::uint64_t x) {
+  std::uint64_t swapped = 0;
+  for (int k = 0; k < 8; ++k) swapped |= ((x >> (8 * k)) & 0xff) << (56 - 8 * k);
+  return swapped;
+}
+static_assert(byteSwap(0x0102030405060708u) == 0x0807060504030201u);
+
 // The decimal digits of a value below 10^9 as characters, all at once in the
 // bytes of a 64-bit integer (two 32-bit halves of four digits, then 16-bit
 // quarters of two, then bytes of one), rather than a division a digit pair:
@@ -280,11 +287,8 @@ const char* nineDigits(char* out, std::uint32_t value) {
   // Byte k of x (from the low end) is now digit k of the eight.
   const int leadingZeros = first != 0 ? -1 : std::countr_zero(x) / 8;
   x |= 0x3030303030303030u;
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t swapped = 0;
-    for (int k = 0; k < 8; ++k) swapped |= ((x >> (8 * k)) & 0xff) << (56 - 8 * k);
-    x = swapped;
-  }
+  // In memory the low byte goes first.
+  if constexpr (std::endian::native == std::endian::big) x = byteSwap(x);
   out[0] = static_cast<char>('0' + first);
   std::memcpy(out + 1, &x, 8);
   return out + 1 + leadingZeros;
