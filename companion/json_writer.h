@@ -56,12 +56,7 @@ class JsonWriter {
   // The name of the next member of the open object: plain ASCII that needs
   // no escape.
   JsonWriter& key(std::string_view name) {
-    char* p = beginItem(name.size() + 4);
-    *p++ = '"';
-    std::memcpy(p, name.data(), name.size());
-    p += name.size();
-    std::memcpy(p, "\": ", 4);
-    next_ = p + 3;
+    next_ = keyText(beginItem(name.size() + 4), name);
     afterKey_ = true;
     return *this;
   }
@@ -73,37 +68,73 @@ class JsonWriter {
 
   // A finite float as its shortest decimal; JSON has no NaN and no infinity,
   // so those become the strings "NaN", "Infinity" and "-Infinity".
-  void number(float value) {
-    if (!std::isfinite(value)) return nonFinite(value);
-    char* p = beforeValue(ShortestDecimalSize);
-#if TORVELA_PLAIN
-    next_ = writeShortestDecimal(p, value);
-#else
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    const RecentNumber& recent = recentNumber(bits);
-    if (recent.size != 0 && recent.bits == bits) {
-      std::memcpy(p, recent.text, sizeof recent.text);
-      next_ = p + recent.size;
-    } else {
-      newNumber(p, value);
-    }
-#endif
-  }
+  void number(float value) { next_ = numberText(beforeValue(ShortestDecimalSize), value); }
   void integer(std::int64_t value);
   // Any text, escaped; bytes that are not UTF-8 become U+FFFD.
   void text(std::string_view value);
   // A text known to need no escape (unit symbols, labels, names of this program).
   void plainText(std::string_view value) {
-    char* p = beforeValue(value.size() + 2);
-    *p++ = '"';
-    std::memcpy(p, value.data(), value.size());
-    p += value.size();
-    *p++ = '"';
-    next_ = p;
+    next_ = quotedText(beforeValue(value.size() + 2), value);
   }
   void null() {
     std::memcpy(beforeValue(4), "null", 4);
     next_ += 4;
+  }
+
+  // An array of `count` numbers, valueAt(0) to valueAt(count - 1), written
+  // as beginArray(), number() for each and endArray() would write it; the
+  // room checked once saves about 15 instructions a number.
+  template <class ValueAt>
+  void numberArray(int count, ValueAt valueAt) {
+#if TORVELA_PLAIN
+    beginArray();
+    for (int k = 0; k < count; ++k) number(valueAt(k));
+    endArray();
+#else
+    if (count == 0) {
+      beginArray();
+      return endArray();
+    }
+    char* p = beforeValue(1 + static_cast<std::size_t>(count) * (ItemStartSize + ShortestDecimalSize) + ItemStartSize + 1);
+    if (depth_ == MaxDepth) tooDeep();
+    *p++ = '[';
+    const int indent = 2 * (depth_ + 1);
+    for (int k = 0; k < count; ++k) p = numberText(memberStart(p, k == 0, indent), valueAt(k));
+    closeFilled(p, ']');
+#endif
+  }
+
+  // The members of flatObject.
+  struct NumberMember {
+    std::string_view name;
+    float value;
+  };
+  struct TextMember {
+    std::string_view name;
+    std::string_view text;  // needs no escape, as for plainText
+  };
+
+  // An object of numbers and plain texts, written as beginObject(), then
+  // key(name).number(value) or key(name).plainText(text) for each member,
+  // and endObject() would write it. The object as a whole, with one check
+  // of the room and no state kept between its members, saves about a
+  // hundred instructions a member.
+  template <class... Members>
+  void flatObject(const Members&... members) {
+#if TORVELA_PLAIN
+    beginObject();
+    (member(members), ...);
+    endObject();
+#else
+    static_assert(sizeof...(Members) > 0);
+    char* p = beforeValue(1 + (memberSize(members) + ...) + ItemStartSize + 1);
+    if (depth_ == MaxDepth) tooDeep();
+    *p++ = '{';
+    const int indent = 2 * (depth_ + 1);
+    bool first = true;
+    ((p = memberText(p, first, indent, members), first = false), ...);
+    closeFilled(p, '}');
+#endif
   }
 
  private:
@@ -161,9 +192,75 @@ class JsonWriter {
     if (depth_ == 0) finish();
   }
   [[noreturn]] static void tooDeep();
-  void nonFinite(float value);
+
+  // A text copied at p; returns its end.
+  static char* copyText(char* p, std::string_view text) {
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+  }
+  // A text in quotes at p; returns its end.
+  static char* quotedText(char* p, std::string_view text) {
+    *p = '"';
+    p = copyText(p + 1, text);
+    *p = '"';
+    return p + 1;
+  }
+
+  // The text of a member's name at p, with its quotes, colon and blank;
+  // returns its end.
+  static char* keyText(char* p, std::string_view name) {
+    *p = '"';
+    p = copyText(p + 1, name);
+    std::memcpy(p, "\": ", 4);
+    return p + 3;
+  }
+
+  // The text of a number at p, with room for ShortestDecimalSize
+  // characters; returns its end.
+  char* numberText(char* p, float value) {
+    if (!std::isfinite(value)) return nonFiniteText(p, value);
+#if TORVELA_PLAIN
+    return writeShortestDecimal(p, value);
+#else
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const RecentNumber& recent = recentNumber(bits);
+    if (recent.size != 0 && recent.bits == bits) {
+      std::memcpy(p, recent.text, sizeof recent.text);
+      return p + recent.size;
+    }
+    return newNumber(p, value);
+#endif
+  }
+  static char* nonFiniteText(char* p, float value);
   // A number not among the recent ones, written at p and kept.
-  void newNumber(char* p, float value);
+  char* newNumber(char* p, float value);
+
+#if TORVELA_PLAIN
+  void member(const NumberMember& m) { key(m.name).number(m.value); }
+  void member(const TextMember& m) { key(m.name).plainText(m.text); }
+#else
+  static std::size_t memberSize(const NumberMember& m) { return ItemStartSize + m.name.size() + 4 + ShortestDecimalSize; }
+  static std::size_t memberSize(const TextMember& m) { return ItemStartSize + m.name.size() + 4 + m.text.size() + 2; }
+  // The end of a container with items, written at once, at p.
+  void closeFilled(char* p, char bracket) {
+    std::memcpy(p, ItemStart + 1, ItemStartSize);
+    p += 1 + 2 * depth_;
+    *p++ = bracket;
+    next_ = p;
+    if (depth_ == 0) finish();
+  }
+  // An item written at once at p, the first one or another, at an indentation of `indent` blanks.
+  static char* memberStart(char* p, bool first, int indent) {
+    std::memcpy(p, ItemStart + (first ? 1 : 0), ItemStartSize);
+    return p + (first ? 1 : 2) + indent;
+  }
+  char* memberText(char* p, bool first, int indent, const NumberMember& m) {
+    return numberText(keyText(memberStart(p, first, indent), m.name), m.value);
+  }
+  static char* memberText(char* p, bool first, int indent, const TextMember& m) {
+    return quotedText(keyText(memberStart(p, first, indent), m.name), m.text);
+  }
+#endif
 
 #if !TORVELA_PLAIN
   // The texts of numbers written lately, by the bits of the float: most

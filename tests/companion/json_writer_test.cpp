@@ -178,6 +178,51 @@ TEST(JsonWriter, GrowsTheStringAndLeavesItToTheCaller) {
   EXPECT_EQ(out, expected + "\n{\n  \"k\": 1\n}");
 }
 
+// Objects and arrays written at once lay out as the same written item by
+// item: at the top, after a key, among other items, empty, with numbers that
+// repeat and numbers that are not finite.
+TEST(JsonWriter, WholeObjectsAndArraysAsItemByItem) {
+  const float values[] = {1.5f, -0.0f, 1.5f, std::numeric_limits<float>::quiet_NaN(), 3e-7f, -std::numeric_limits<float>::infinity()};
+  const auto write = [&](bool atOnce) {
+    std::string out;
+    JsonWriter w(out);
+    const auto object = [&](float a, float b, std::string_view unit) {
+      if (atOnce) return w.flatObject(JsonWriter::NumberMember{"a", a}, JsonWriter::NumberMember{"bb", b},
+                                      JsonWriter::TextMember{"unit", unit});
+      w.beginObject();
+      w.key("a").number(a);
+      w.key("bb").number(b);
+      w.key("unit").plainText(unit);
+      w.endObject();
+    };
+    const auto array = [&](int count) {
+      if (atOnce) return w.numberArray(count, [&](int k) { return values[k]; });
+      w.beginArray();
+      for (int k = 0; k < count; ++k) w.number(values[k]);
+      w.endArray();
+    };
+    w.beginObject();
+    w.key("one");
+    object(1.0f, 2.0f, "Ohm");
+    w.key("rows").beginArray();
+    for (int count = 0; count <= 6; ++count) array(count);
+    for (float v : values) object(v, -v, "");
+    w.beginArray();
+    w.beginArray();
+    object(0.25f, 4e9f, "uS/km");
+    w.endArray();
+    w.endArray();
+    w.endArray();
+    w.endObject();
+    out += '\n';
+    object(7.0f, 8.0f, "top");
+    array(3);
+    w.finish();
+    return out;
+  };
+  EXPECT_EQ(write(true), write(false));
+}
+
 // The same document through the writer and through the library's tree.
 TEST(JsonWriter, WritesTheLayoutOfTheLibrarysDump) {
   std::string out;
