@@ -83,9 +83,9 @@ int libraryDigits(char* digits, float value, int& point) {
 
 #else
 
-// The shortest digits of a float computed directly (the method of Ulf Adams'
-// Ryu for binary32, with 64-bit products only), rather than through the
-// library's text: saves about 200 instructions a number.
+// The shortest digits of a float computed directly (the Ryu method for
+// binary32, with 64-bit products only), rather than through the library's
+// text: saves about 54,000 instructions a line's document, 240 a new number.
 //
 // The float is m2 * 2^e2; the decimal interval of the decimals that read
 // back as it is (mm, mp) * 2^(e2-2) around mv = 4 * m2, scaled by a power of
@@ -96,34 +96,24 @@ int libraryDigits(char* digits, float value, int& point) {
 constexpr int Pow5InverseBits = 59;
 constexpr int Pow5Bits = 61;
 constexpr std::uint64_t Pow5Inverse[31] = {
-    0x800000000000001u, 0x666666666666667u, 0x51eb851eb851eb9u,
-    0x4189374bc6a7efau, 0x68db8bac710cb2au, 0x53e2d6238da3c22u,
-    0x431bde82d7b634eu, 0x6b5fca6af2bd216u, 0x55e63b88c230e78u,
-    0x44b82fa09b5a52du, 0x6df37f675ef6eaeu, 0x57f5ff85e592558u,
-    0x465e6604b7a8447u, 0x709709a125da071u, 0x5a126e1a84ae6c1u,
-    0x480ebe7b9d58567u, 0x734aca5f6226f0bu, 0x5c3bd5191b525a3u,
-    0x49c97747490eae9u, 0x760f253edb4ab0eu, 0x5e72843249088d8u,
-    0x4b8ed0283a6d3e0u, 0x78e480405d7b966u, 0x60b6cd004ac9452u,
-    0x4d5f0a66a23a9dbu, 0x7bcb43d769f762bu, 0x63090312bb2c4efu,
-    0x4f3a68dbc8f03f3u, 0x7ec3daf94180651u, 0x65697bfa9acd1dau,
+    0x800000000000001u, 0x666666666666667u, 0x51eb851eb851eb9u, 0x4189374bc6a7efau, 0x68db8bac710cb2au,
+    0x53e2d6238da3c22u, 0x431bde82d7b634eu, 0x6b5fca6af2bd216u, 0x55e63b88c230e78u, 0x44b82fa09b5a52du,
+    0x6df37f675ef6eaeu, 0x57f5ff85e592558u, 0x465e6604b7a8447u, 0x709709a125da071u, 0x5a126e1a84ae6c1u,
+    0x480ebe7b9d58567u, 0x734aca5f6226f0bu, 0x5c3bd5191b525a3u, 0x49c97747490eae9u, 0x760f253edb4ab0eu,
+    0x5e72843249088d8u, 0x4b8ed0283a6d3e0u, 0x78e480405d7b966u, 0x60b6cd004ac9452u, 0x4d5f0a66a23a9dbu,
+    0x7bcb43d769f762bu, 0x63090312bb2c4efu, 0x4f3a68dbc8f03f3u, 0x7ec3daf94180651u, 0x65697bfa9acd1dau,
     0x51212ffbaf0a7e2u,
 };
 constexpr std::uint64_t Pow5[48] = {
-    0x1000000000000000u, 0x1400000000000000u, 0x1900000000000000u,
-    0x1f40000000000000u, 0x1388000000000000u, 0x186a000000000000u,
-    0x1e84800000000000u, 0x1312d00000000000u, 0x17d7840000000000u,
-    0x1dcd650000000000u, 0x12a05f2000000000u, 0x174876e800000000u,
-    0x1d1a94a200000000u, 0x12309ce540000000u, 0x16bcc41e90000000u,
-    0x1c6bf52634000000u, 0x11c37937e0800000u, 0x16345785d8a00000u,
-    0x1bc16d674ec80000u, 0x1158e460913d0000u, 0x15af1d78b58c4000u,
-    0x1b1ae4d6e2ef5000u, 0x10f0cf064dd59200u, 0x152d02c7e14af680u,
-    0x1a784379d99db420u, 0x108b2a2c28029094u, 0x14adf4b7320334b9u,
-    0x19d971e4fe8401e7u, 0x1027e72f1f128130u, 0x1431e0fae6d7217cu,
-    0x193e5939a08ce9dbu, 0x1f8def8808b02452u, 0x13b8b5b5056e16b3u,
-    0x18a6e32246c99c60u, 0x1ed09bead87c0378u, 0x13426172c74d822bu,
-    0x1812f9cf7920e2b6u, 0x1e17b84357691b64u, 0x12ced32a16a1b11eu,
-    0x178287f49c4a1d66u, 0x1d6329f1c35ca4bfu, 0x125dfa371a19e6f7u,
-    0x16f578c4e0a060b5u, 0x1cb2d6f618c878e3u, 0x11efc659cf7d4b8du,
+    0x1000000000000000u, 0x1400000000000000u, 0x1900000000000000u, 0x1f40000000000000u, 0x1388000000000000u,
+    0x186a000000000000u, 0x1e84800000000000u, 0x1312d00000000000u, 0x17d7840000000000u, 0x1dcd650000000000u,
+    0x12a05f2000000000u, 0x174876e800000000u, 0x1d1a94a200000000u, 0x12309ce540000000u, 0x16bcc41e90000000u,
+    0x1c6bf52634000000u, 0x11c37937e0800000u, 0x16345785d8a00000u, 0x1bc16d674ec80000u, 0x1158e460913d0000u,
+    0x15af1d78b58c4000u, 0x1b1ae4d6e2ef5000u, 0x10f0cf064dd59200u, 0x152d02c7e14af680u, 0x1a784379d99db420u,
+    0x108b2a2c28029094u, 0x14adf4b7320334b9u, 0x19d971e4fe8401e7u, 0x1027e72f1f128130u, 0x1431e0fae6d7217cu,
+    0x193e5939a08ce9dbu, 0x1f8def8808b02452u, 0x13b8b5b5056e16b3u, 0x18a6e32246c99c60u, 0x1ed09bead87c0378u,
+    0x13426172c74d822bu, 0x1812f9cf7920e2b6u, 0x1e17b84357691b64u, 0x12ced32a16a1b11eu, 0x178287f49c4a1d66u,
+    0x1d6329f1c35ca4bfu, 0x125dfa371a19e6f7u, 0x16f578c4e0a060b5u, 0x1cb2d6f618c878e3u, 0x11efc659cf7d4b8du,
     0x166bb7f0435c9e71u, 0x1c06a5ec5433c60du, 0x118427b3b4a05bc8u,
 };
 
@@ -148,7 +138,7 @@ bool multipleOfPowerOf5(std::uint32_t value, int p) {
 
 bool multipleOfPowerOf2(std::uint32_t value, int p) { return (value & ((1u << p) - 1)) == 0; }
 
-// Inlined into writeShortestDecimal, saves the call: about 10 instructions a number.
+// Inlined into writeShortestDecimal, saves the call: about 2,000 instructions a line's document.
 [[gnu::always_inline]] inline ShortestDigits computedDigits(float value) {
   constexpr int MantissaBits = 23;
   constexpr int Bias = 127;
@@ -275,8 +265,8 @@ static_assert(byteSwap(0x0102030405060708u) == 0x0807060504030201u);
 // The decimal digits of a value below 10^9 as characters, all at once in the
 // bytes of a 64-bit integer (two 32-bit halves of four digits, then 16-bit
 // quarters of two, then bytes of one), rather than a division a digit pair:
-// saves about 40 instructions a number. Writes nine characters, the leading
-// zeros among them, and returns where the digits start.
+// saves about 4,000 instructions a line's document. Writes nine characters,
+// the leading zeros among them, and returns where the digits start.
 const char* nineDigits(char* out, std::uint32_t value) {
   const std::uint32_t first = value / 100000000;
   const std::uint32_t rest = value % 100000000;
@@ -387,10 +377,9 @@ void JsonWriter::integer(std::int64_t value) {
 // rules for bytes that are not UTF-8.
 void JsonWriter::text(std::string_view value) {
   // Printable ASCII without a quote or backslash is its own text: saves the
-  // library's document, about 1,500 instructions a text.
-  if (!TORVELA_PLAIN && std::all_of(value.begin(), value.end(), [](char c) {
-        return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-      }))
+  // library's document, about 9,000 instructions a line's document.
+  if (!TORVELA_PLAIN &&
+      std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }))
     return plainText(value);
   const std::string escaped = nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   char* p = beforeValue(escaped.size());

@@ -65,14 +65,17 @@ int main(int argc, char** argv) {
         const float value = std::bit_cast<float>(static_cast<std::uint32_t>(b));
         if (!std::isfinite(value) || value == 0.0f) continue;
         char expected[48], actual[48];
-        char* expectedEnd = std::to_chars(expected, expected + sizeof expected, value, std::chars_format::scientific).ptr;
+        char* expectedEnd =
+            std::to_chars(expected, expected + sizeof expected, value, std::chars_format::scientific).ptr;
         char* actualEnd = scientific(actual, value < 0, torvela::datos::shortestDigits(std::fabs(value)));
         ++count;
-        if (expectedEnd - expected != actualEnd - actual || std::memcmp(expected, actual, static_cast<std::size_t>(expectedEnd - expected)) != 0) {
+        if (expectedEnd - expected != actualEnd - actual ||
+            std::memcmp(expected, actual, static_cast<std::size_t>(expectedEnd - expected)) != 0) {
           if (++bad <= 10) {
             const std::lock_guard<std::mutex> lock(printing);
-            std::printf("0x%08x: library %.*s, ours %.*s\n", static_cast<unsigned>(b), static_cast<int>(expectedEnd - expected),
-                        expected, static_cast<int>(actualEnd - actual), actual);
+            std::printf("0x%08x: library %.*s, ours %.*s\n", static_cast<unsigned>(b),
+                        static_cast<int>(expectedEnd - expected), expected, static_cast<int>(actualEnd - actual),
+                        actual);
           }
         }
       }

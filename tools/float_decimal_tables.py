@@ -27,8 +27,8 @@ def power(i):
 
 def table(name, values):
     print(f"constexpr std::uint64_t {name}[{len(values)}] = {{")
-    for k in range(0, len(values), 3):
-        print("    " + " ".join(f"{v:#x}u," for v in values[k:k + 3]))
+    for k in range(0, len(values), 5):
+        print("    " + " ".join(f"{v:#x}u," for v in values[k:k + 5]))
     print("};")
 
 

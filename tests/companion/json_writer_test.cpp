@@ -73,10 +73,11 @@ TEST(ShortestDecimal, HardFloatsHaveTheLibrarysDigits) {
   for (int e = -149; e <= 127; ++e) values.push_back(std::ldexp(1.0f, e));
   for (int e = -45; e <= 38; ++e) {
     const float ten = std::strtof(("1e" + std::to_string(e)).c_str(), nullptr);
-    values.insert(values.end(), {ten, std::nextafter(ten, 0.0f), std::nextafter(ten, std::numeric_limits<float>::infinity())});
+    values.insert(values.end(),
+                  {ten, std::nextafter(ten, 0.0f), std::nextafter(ten, std::numeric_limits<float>::infinity())});
   }
-  for (std::uint32_t bits : {0x00000001u, 0x00000002u, 0x00000003u, 0x007fffffu, 0x007ffffeu, 0x00400000u,
-                             0x00800000u, 0x00800001u, 0x00ffffffu, 0x7f7fffffu, 0x7f7ffffeu, 0x7f000000u})
+  for (std::uint32_t bits : {0x00000001u, 0x00000002u, 0x00000003u, 0x007fffffu, 0x007ffffeu, 0x00400000u, 0x00800000u,
+                             0x00800001u, 0x00ffffffu, 0x7f7fffffu, 0x7f7ffffeu, 0x7f000000u})
     values.push_back(std::bit_cast<float>(bits));
   values.insert(values.end(), {128.453125f, 0.3f, 2.5f, 16777215.0f, 33554430.0f, 8.589973e9f, 1.0e-44f});
   for (float value : values) {
@@ -182,13 +183,15 @@ TEST(JsonWriter, GrowsTheStringAndLeavesItToTheCaller) {
 // item: at the top, after a key, among other items, empty, with numbers that
 // repeat and numbers that are not finite.
 TEST(JsonWriter, WholeObjectsAndArraysAsItemByItem) {
-  const float values[] = {1.5f, -0.0f, 1.5f, std::numeric_limits<float>::quiet_NaN(), 3e-7f, -std::numeric_limits<float>::infinity()};
+  const float values[] = {
+      1.5f, -0.0f, 1.5f, std::numeric_limits<float>::quiet_NaN(), 3e-7f, -std::numeric_limits<float>::infinity()};
   const auto write = [&](bool atOnce) {
     std::string out;
     JsonWriter w(out);
     const auto object = [&](float a, float b, std::string_view unit) {
-      if (atOnce) return w.flatObject(JsonWriter::NumberMember{"a", a}, JsonWriter::NumberMember{"bb", b},
-                                      JsonWriter::TextMember{"unit", unit});
+      if (atOnce)
+        return w.flatObject(JsonWriter::NumberMember{"a", a}, JsonWriter::NumberMember{"bb", b},
+                            JsonWriter::TextMember{"unit", unit});
       w.beginObject();
       w.key("a").number(a);
       w.key("bb").number(b);
@@ -257,9 +260,8 @@ TEST(JsonWriter, WritesTheLayoutOfTheLibrarysDump) {
       {"empty array", Json::array()},
       {"empty object", Json::object()},
       {"rows", Json::array({Json::array({0.0, -7, nullptr}), Json::array({0.5, -7, nullptr})})},
-      {"texts",
-       Json::array({"quote \" backslash \\ tab \t control \x01 \xC3\xB1", "not UTF-8: \xFF\xC3 end", "plain ASCII, ~ and all", "",
-                    "delete \x7f, slash /", "back\\slash", "Ohm/km"})},
+      {"texts", Json::array({"quote \" backslash \\ tab \t control \x01 \xC3\xB1", "not UTF-8: \xFF\xC3 end",
+                             "plain ASCII, ~ and all", "", "delete \x7f, slash /", "back\\slash", "Ohm/km"})},
   };
   EXPECT_EQ(out, expected.dump(2, ' ', false, Json::error_handler_t::replace));
 }
