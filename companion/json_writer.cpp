@@ -265,7 +265,7 @@ static_assert(byteSwap(0x0102030405060708u) == 0x0807060504030201u);
 // The decimal digits of a value below 10^9 as characters, all at once in the
 // bytes of a 64-bit integer (two 32-bit halves of four digits, then 16-bit
 // quarters of two, then bytes of one), rather than a division a digit pair:
-// saves about 4,000 instructions a line's document. Writes nine characters,
+// saves about 3,400 instructions a line's document. Writes nine characters,
 // the leading zeros among them, and returns where the digits start.
 const char* nineDigits(char* out, std::uint32_t value) {
   const std::uint32_t first = value / 100000000;
