@@ -24,16 +24,13 @@ void quantity(JsonWriter& w, std::string_view name, std::string_view unit, Write
   w.endObject();
 }
 
+using Number = JsonWriter::NumberMember;
+
 void scalar(JsonWriter& w, std::string_view name, float value, std::string_view unit) {
-  quantity(w, name, unit, [&] { w.number(value); });
+  w.key(name).flatObject(Number{"value", value}, JsonWriter::TextMember{"unit", unit});
 }
 
-void complexNumber(JsonWriter& w, Complex z) {
-  w.beginObject();
-  w.key("re").number(z.re);
-  w.key("im").number(z.im);
-  w.endObject();
-}
+void complexNumber(JsonWriter& w, Complex z) { w.flatObject(Number{"re", z.re}, Number{"im", z.im}); }
 
 template <class Matrix, class Element>
 void rows(JsonWriter& w, const Matrix& matrix, int order, Element element) {
@@ -52,24 +49,28 @@ void complexRows(JsonWriter& w, std::string_view name, const ColumnMatrix<Comple
   quantity(w, name, unit, [&] { rows(w, matrix, order, [&](Complex z) { complexNumber(w, z); }); });
 }
 
+// Rows of numbers, value(i, j) in row i and column j, from 1 to `order`.
+template <class Value>
+void numberRows(JsonWriter& w, int order, Value value) {
+  w.beginArray();
+  for (int i = 1; i <= order; ++i) w.numberArray(order, [&](int k) { return value(i, k + 1); });
+  w.endArray();
+}
+
 template <int LD>
 void realRows(JsonWriter& w, std::string_view name, const ColumnMatrix<float, LD>& matrix, int order,
               std::string_view unit) {
-  quantity(w, name, unit, [&] { rows(w, matrix, order, [&](float v) { w.number(v); }); });
+  quantity(w, name, unit, [&] { numberRows(w, order, [&](int i, int j) { return matrix(i, j); }); });
 }
 
 // The capacitance matrices of the phases are printed by their real parts.
 void realPartRows(JsonWriter& w, std::string_view name, const ComplexMatrix3& matrix, std::string_view unit) {
-  quantity(w, name, unit, [&] { rows(w, matrix, 3, [&](Complex z) { w.number(z.re); }); });
+  quantity(w, name, unit, [&] { numberRows(w, 3, [&](int i, int j) { return matrix(i, j).re; }); });
 }
 
 void polarNumber(JsonWriter& w, const PolarComplex& z) {
-  w.beginObject();
-  w.key("re").number(z.value.re);
-  w.key("im").number(z.value.im);
-  w.key("modulus").number(z.modulus);
-  w.key("degrees").number(z.degrees);
-  w.endObject();
+  w.flatObject(Number{"re", z.value.re}, Number{"im", z.value.im}, Number{"modulus", z.modulus},
+               Number{"degrees", z.degrees});
 }
 
 template <std::size_t N>
@@ -121,9 +122,8 @@ void lineDataJson(JsonWriter& w, const LineData& line, const LineUnits& units) {
   w.endArray();
   scalar(w, "lineLength", line.lineLength, units.length);
   quantity(w, "transpositionFactors", "1", [&] {
-    w.beginArray();
-    for (float f : line.transpositionFactors) w.number(f);
-    w.endArray();
+    w.numberArray(static_cast<int>(std::size(line.transpositionFactors)),
+                  [&](int k) { return line.transpositionFactors[static_cast<std::size_t>(k)]; });
   });
   scalar(w, "frequency", line.frequency, "Hz");
   scalar(w, "nominalVoltage", line.nominalVoltage, "kV");

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 namespace torvela::datos {
@@ -35,8 +36,67 @@ TEST(ShortestDecimal, LaysOutTheDigitsAsTheLibraryDoes) {
       {1e10f, "1e+10"},
       {1.17549435e-38f, "1.1754944e-38"},
       {128.453125f, "128.45312"},  // a tie between two shortest decimals: the even one
+      // The edges of the plain layout.
+      {999999.0f, "999999.0"},
+      {999999.94f, "999999.94"},
+      {1e6f, "1e+06"},
+      {9.999999e-5f, "9.999999e-05"},
+      {0.00010000001f, "0.00010000001"},
+      {-1.5e-7f, "-1.5e-07"},
+      {16777216.0f, "1.6777216e+07"},
+      {7.0e-45f, "7e-45"},
   };
   for (const auto& c : cases) EXPECT_EQ(shortestDecimal(c.value), c.text) << c.text;
+}
+
+// The digits in the library's scientific form, "1.2345e-07", as std::to_chars
+// writes the shortest decimal of a float.
+std::string scientific(ShortestDigits d) {
+  std::string digits = std::to_string(d.digits);
+  const int exponent = d.exponent + static_cast<int>(digits.size()) - 1;
+  if (digits.size() > 1) digits.insert(1, ".");
+  const int magnitude = std::abs(exponent);
+  return digits + (exponent < 0 ? "e-" : "e+") + (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
+}
+
+std::string libraryScientific(float value) {
+  char text[48];
+  return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr);
+}
+
+// The floats where digit generation goes wrong first: every power of two
+// (the gap below is half the gap above), the floats next to the powers of
+// ten, the subnormals at both ends, the largest float and the smallest
+// normal one with their neighbours, exact halves between two decimals.
+TEST(ShortestDecimal, HardFloatsHaveTheLibrarysDigits) {
+  std::vector<float> values;
+  for (int e = -149; e <= 127; ++e) values.push_back(std::ldexp(1.0f, e));
+  for (int e = -45; e <= 38; ++e) {
+    const float ten = std::strtof(("1e" + std::to_string(e)).c_str(), nullptr);
+    values.insert(values.end(),
+                  {ten, std::nextafter(ten, 0.0f), std::nextafter(ten, std::numeric_limits<float>::infinity())});
+  }
+  for (std::uint32_t bits : {0x00000001u, 0x00000002u, 0x00000003u, 0x007fffffu, 0x007ffffeu, 0x00400000u, 0x00800000u,
+                             0x00800001u, 0x00ffffffu, 0x7f7fffffu, 0x7f7ffffeu, 0x7f000000u})
+    values.push_back(std::bit_cast<float>(bits));
+  values.insert(values.end(), {128.453125f, 0.3f, 2.5f, 16777215.0f, 33554430.0f, 8.589973e9f, 1.0e-44f});
+  for (float value : values) {
+    if (value == 0.0f) continue;  // below the smallest subnormal
+    EXPECT_EQ(scientific(shortestDigits(value)), libraryScientific(value)) << std::bit_cast<std::uint32_t>(value);
+  }
+}
+
+// Three million floats over the whole range, a different low mantissa at each step.
+TEST(ShortestDecimal, FloatsOverTheRangeHaveTheLibrarysDigits) {
+  constexpr std::uint32_t Step = 701;  // a prime: the low bits differ
+  int differing = 0;
+  for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += Step) {
+    const float value = std::bit_cast<float>(bits);
+    if (scientific(shortestDigits(value)) != libraryScientific(value) && ++differing <= 5)
+      ADD_FAILURE() << std::hex << bits << ": " << libraryScientific(value) << " written as "
+                    << scientific(shortestDigits(value));
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 // The digits of a decimal text without its sign, point, exponent and the
@@ -97,6 +157,75 @@ TEST(JsonWriter, RepeatedNumbersKeepTheirTexts) {
   EXPECT_EQ(out, expected + "\n]");
 }
 
+// A document that outgrows the string's room several times, after text
+// already there; once the outermost array closes, the string is the
+// caller's, and a later item goes after what the caller added.
+TEST(JsonWriter, GrowsTheStringAndLeavesItToTheCaller) {
+  std::string out = "before ";
+  std::string expected = out + "[";
+  JsonWriter w(out);
+  w.beginArray();
+  for (int k = 0; k < 3000; ++k) {
+    w.number(static_cast<float>(k) * 0.37f);
+    expected += (k == 0 ? "\n  " : ",\n  ") + shortestDecimal(static_cast<float>(k) * 0.37f);
+  }
+  w.endArray();
+  expected += "\n]";
+  EXPECT_EQ(out, expected);
+  out += '\n';
+  w.beginObject();
+  w.key("k").integer(1);
+  w.endObject();
+  EXPECT_EQ(out, expected + "\n{\n  \"k\": 1\n}");
+}
+
+// Objects and arrays written at once lay out as the same written item by
+// item: at the top, after a key, among other items, empty, with numbers that
+// repeat and numbers that are not finite.
+TEST(JsonWriter, WholeObjectsAndArraysAsItemByItem) {
+  const float values[] = {
+      1.5f, -0.0f, 1.5f, std::numeric_limits<float>::quiet_NaN(), 3e-7f, -std::numeric_limits<float>::infinity()};
+  const auto write = [&](bool atOnce) {
+    std::string out;
+    JsonWriter w(out);
+    const auto object = [&](float a, float b, std::string_view unit) {
+      if (atOnce)
+        return w.flatObject(JsonWriter::NumberMember{"a", a}, JsonWriter::NumberMember{"bb", b},
+                            JsonWriter::TextMember{"unit", unit});
+      w.beginObject();
+      w.key("a").number(a);
+      w.key("bb").number(b);
+      w.key("unit").plainText(unit);
+      w.endObject();
+    };
+    const auto array = [&](int count) {
+      if (atOnce) return w.numberArray(count, [&](int k) { return values[k]; });
+      w.beginArray();
+      for (int k = 0; k < count; ++k) w.number(values[k]);
+      w.endArray();
+    };
+    w.beginObject();
+    w.key("one");
+    object(1.0f, 2.0f, "Ohm");
+    w.key("rows").beginArray();
+    for (int count = 0; count <= 6; ++count) array(count);
+    for (float v : values) object(v, -v, "");
+    w.beginArray();
+    w.beginArray();
+    object(0.25f, 4e9f, "uS/km");
+    w.endArray();
+    w.endArray();
+    w.endArray();
+    w.endObject();
+    out += '\n';
+    object(7.0f, 8.0f, "top");
+    array(3);
+    w.finish();
+    return out;
+  };
+  EXPECT_EQ(write(true), write(false));
+}
+
 // The same document through the writer and through the library's tree.
 TEST(JsonWriter, WritesTheLayoutOfTheLibrarysDump) {
   std::string out;
@@ -118,6 +247,10 @@ TEST(JsonWriter, WritesTheLayoutOfTheLibrarysDump) {
   w.key("texts").beginArray();
   w.text("quote \" backslash \\ tab \t control \x01 \xC3\xB1");
   w.text("not UTF-8: \xFF\xC3 end");
+  w.text("plain ASCII, ~ and all");
+  w.text("");
+  w.text("delete \x7f, slash /");
+  w.text("back\\slash");
   w.plainText("Ohm/km");
   w.endArray();
   w.endObject();
@@ -127,8 +260,8 @@ TEST(JsonWriter, WritesTheLayoutOfTheLibrarysDump) {
       {"empty array", Json::array()},
       {"empty object", Json::object()},
       {"rows", Json::array({Json::array({0.0, -7, nullptr}), Json::array({0.5, -7, nullptr})})},
-      {"texts",
-       Json::array({"quote \" backslash \\ tab \t control \x01 \xC3\xB1", "not UTF-8: \xFF\xC3 end", "Ohm/km"})},
+      {"texts", Json::array({"quote \" backslash \\ tab \t control \x01 \xC3\xB1", "not UTF-8: \xFF\xC3 end",
+                             "plain ASCII, ~ and all", "", "delete \x7f, slash /", "back\\slash", "Ohm/km"})},
   };
   EXPECT_EQ(out, expected.dump(2, ' ', false, Json::error_handler_t::replace));
 }
