@@ -52,11 +52,13 @@ TEST(ShortestDecimal, LaysOutTheDigitsAsTheLibraryDoes) {
 // The digits in the library's scientific form, "1.2345e-07", as std::to_chars
 // writes the shortest decimal of a float.
 std::string scientific(ShortestDigits d) {
-  std::string digits = std::to_string(d.digits);
+  const std::string digits = std::to_string(d.digits);
   const int exponent = d.exponent + static_cast<int>(digits.size()) - 1;
-  if (digits.size() > 1) digits.insert(1, ".");
+  std::string text(1, digits[0]);
+  if (digits.size() > 1) text.append(".").append(digits, 1);
   const int magnitude = std::abs(exponent);
-  return digits + (exponent < 0 ? "e-" : "e+") + (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
+  text.append(exponent < 0 ? "e-" : "e+").append(magnitude < 10 ? "0" : "").append(std::to_string(magnitude));
+  return text;
 }
 
 std::string libraryScientific(float value) {
