@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the tables of powers of five that companion/float_decimal.cpp uses,
+"""Prints the tables of powers of five that companion/json_writer.cpp uses,
 as C++ literals:
 
     python3 tools/float_decimal_tables.py
